@@ -1,0 +1,7 @@
+// [phi_re, phi_im] = cirjump_cf_c(u_re, u_im, x0, kappa, theta, sigma, l, mu, T)
+#include "gateways/complex_transform_gateway.h"
+
+void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+  // Phi(0) = 1.
+  gateway::complex_transform("cirjump_cf_c", cirjump_cf_c, 1.0, nlhs, plhs, nrhs, prhs);
+}

@@ -1,0 +1,50 @@
+// The gateway shared by the two complex-argument transforms: same nine arguments, same
+// two real outputs, one kernel call per element outside the near-origin band, where the
+// value at u = 0 is stored instead.
+#pragma once
+
+#include "host/host.h"
+#include "transforms/cirjump_cf.h"
+
+namespace gateway {
+
+using TransformKernel = void (*)(double*, double*, const double*, const double*, const double*,
+                                 const double*, const double*, const double*, const double*,
+                                 const double*, const double*);
+
+inline void complex_transform(const char* function, TransformKernel kernel, double origin_re,
+                              int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+  enum { IN_U_RE, IN_U_IM, IN_X0, IN_KAPPA, IN_THETA, IN_SIGMA, IN_L, IN_MU, IN_T, N_IN };
+  enum { OUT_RE, OUT_IM };
+  static const char* const param_names[N_IN] = {"U_RE",  "U_IM", "X0", "KAPPA", "THETA",
+                                                "SIGMA", "L",    "MU", "T"};
+
+  host::Call call(function, nlhs, plhs, nrhs, prhs);
+  call.need_inputs(N_IN);
+  const host::Arg u_re = call.input(IN_U_RE, param_names[IN_U_RE]);
+  const host::Arg u_im = call.input(IN_U_IM, param_names[IN_U_IM]);
+  const double* param[N_IN] = {};
+  for (int k = IN_X0; k < N_IN; ++k) {
+    const host::Arg p = call.input(k, param_names[k]);
+    if (p.empty()) call.fail("emptyInput", "%s: %s must not be empty.", function, p.name);
+    param[k] = p.re;
+  }
+  // One result per row of U_RE; an M-by-0 U_RE holds nothing to transform.
+  const std::uint32_t m = u_re.empty() ? 0 : u_re.rows;
+  call.need_elements(u_im, m, "%s: U_IM must have at least as many elements as U_RE.",
+                     function);
+
+  double* out_re = call.output(OUT_RE, m, 1);
+  double* out_im = call.output(OUT_IM, m, 1);
+  for (std::uint32_t i = 0; i < m; ++i) {
+    if (cirjump_near_origin(u_re.re[i], u_im.re[i])) {
+      out_re[i] = origin_re;
+      out_im[i] = 0.0;
+    } else {
+      kernel(&out_re[i], &out_im[i], &u_re.re[i], &u_im.re[i], param[IN_X0], param[IN_KAPPA],
+             param[IN_THETA], param[IN_SIGMA], param[IN_L], param[IN_MU], param[IN_T]);
+    }
+  }
+}
+
+}  // namespace gateway

@@ -1,0 +1,195 @@
+#include "host/host.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+
+namespace host {
+namespace {
+
+constexpr int class_double = 6;
+
+const char* class_name(int id) {
+  switch (id) {
+    case 1: return "cell";
+    case 2: return "struct";
+    case 3: return "logical";
+    case 4: return "char";
+    case 6: return "double";
+    case 7: return "single";
+    case 8: return "int8";
+    case 9: return "uint8";
+    case 10: return "int16";
+    case 11: return "uint16";
+    case 12: return "int32";
+    case 13: return "uint32";
+    case 14: return "int64";
+    case 15: return "uint64";
+    case 16: return "function_handle";
+    default: return "unknown";
+  }
+}
+
+// Message and identifier live in locals of the failing frame: nothing to free after a
+// host that unwinds or jumps out of the error call.
+[[noreturn]] void raise_v(const char* function, const char* reason, const char* fmt, va_list ap) {
+  char id[128];
+  char message[512];
+  std::snprintf(id, sizeof id, "%s:%s", function, reason);
+  std::vsnprintf(message, sizeof message, fmt, ap);
+  backend::raise(id, message);
+}
+
+[[noreturn]] void raise(const char* function, const char* reason, const char* fmt, ...)
+    __attribute__((format(printf, 3, 4)));
+void raise(const char* function, const char* reason, const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  raise_v(function, reason, fmt, ap);
+}
+
+}  // namespace
+
+Call::Call(const char* function, int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
+    : function_(function),
+      slots_(nlhs > 1 ? nlhs : 1),
+      plhs_(plhs),
+      nrhs_(nrhs < 0 ? 0 : nrhs),
+      prhs_(prhs) {}
+
+Call::~Call() {
+  for (mxArray*& a : unplaced_) {
+    if (a != nullptr) backend::destroy(a);
+    a = nullptr;
+  }
+}
+
+void Call::need_inputs(int n) const {
+  if (nrhs_ < n)
+    raise(function_, "notEnoughInputs", "%s: %d input arguments are required, %d %s given.",
+          function_, n, nrhs_, nrhs_ == 1 ? "was" : "were");
+}
+
+const mxArray* Call::argument(int slot, const char* name) const {
+  if (slot >= nrhs_ || prhs_ == nullptr || prhs_[slot] == nullptr)
+    raise(function_, "notEnoughInputs", "%s: argument %s (position %d) is missing.", function_,
+          name, slot + 1);
+  return prhs_[slot];
+}
+
+Arg Call::input(int slot, const char* name) const {
+  const mxArray* a = argument(slot, name);
+  const int cls = backend::class_id(a);
+  if (cls != class_double)
+    raise(function_, "notDouble", "%s: %s must be a double array, not %s.", function_, name,
+          class_name(cls));
+  if (backend::is_sparse(a))
+    raise(function_, "sparseInput", "%s: %s must be a full matrix, not sparse.", function_, name);
+  const std::uint64_t m = backend::rows(a);
+  const std::uint64_t n = backend::cols(a);
+  const std::uint64_t k = backend::numel(a);
+  if (m > UINT32_MAX || n > UINT32_MAX || k > UINT32_MAX)
+    raise(function_, "tooLarge", "%s: %s has more than 4294967295 elements or rows.", function_,
+          name);
+  Arg r;
+  r.re = k == 0 ? nullptr : backend::real_data(a);
+  r.rows = static_cast<std::uint32_t>(m);
+  r.cols = static_cast<std::uint32_t>(n);
+  r.numel = static_cast<std::uint32_t>(k);
+  r.name = name;
+  return r;
+}
+
+double Call::scalar(int slot, const char* name) const {
+  const Arg a = input(slot, name);
+  if (a.empty()) raise(function_, "emptyInput", "%s: %s must not be empty.", function_, name);
+  return a.re[0];
+}
+
+std::int32_t Call::count(int slot, const char* name) const {
+  const double v = scalar(slot, name);
+  // Truncation toward zero must land in the signed 32-bit range; NaN fails both tests.
+  if (!(v > -2147483649.0 && v < 2147483648.0))
+    raise(function_, "badCount", "%s: %s must be a number within the 32-bit integer range.",
+          function_, name);
+  return static_cast<std::int32_t>(v);
+}
+
+void Call::need_elements(const Arg& a, std::uint64_t n, const char* fmt, ...) const {
+  if (a.numel >= n) return;
+  va_list ap;
+  va_start(ap, fmt);
+  raise_v(function_, "tooShort", fmt, ap);
+}
+
+void Call::check_dims(std::uint64_t m, std::uint64_t n) const {
+  if (m > backend::max_dim || n > backend::max_dim ||
+      (m != 0 && n > (SIZE_MAX / sizeof(double)) / m))
+    raise(function_, "tooLarge", "%s: the result would be %llu-by-%llu, too large for the host.",
+          function_, static_cast<unsigned long long>(m), static_cast<unsigned long long>(n));
+}
+
+void Call::place(int slot, mxArray* a) {
+  if (slot < slots_) {
+    plhs_[slot] = a;
+    return;
+  }
+  // The host offered no slot for it: keep it for the kernel, destroy it afterwards.
+  for (mxArray*& u : unplaced_) {
+    if (u == nullptr) {
+      u = a;
+      return;
+    }
+  }
+  backend::destroy(a);
+  raise(function_, "internal", "%s: too many unplaced outputs.", function_);
+}
+
+double* Call::output(int slot, std::uint64_t m, std::uint64_t n) {
+  check_dims(m, n);
+  mxArray* a = backend::create_double(static_cast<std::uint32_t>(m),
+                                      static_cast<std::uint32_t>(n), false);
+  place(slot, a);
+  return m * n == 0 ? nullptr : backend::out_real(a);
+}
+
+ComplexOut Call::output_complex(int slot, std::uint64_t m, std::uint64_t n) {
+  check_dims(m, n);
+  mxArray* a = backend::create_double(static_cast<std::uint32_t>(m),
+                                      static_cast<std::uint32_t>(n), true);
+  place(slot, a);
+  if (m * n == 0) return {nullptr, nullptr};
+  return {backend::out_real(a), backend::out_imag(a)};
+}
+
+std::int32_t* Call::output_int32_column(int slot, std::uint64_t n) {
+  check_dims(n, 1);
+  mxArray* a = backend::create_int32_column(static_cast<std::uint32_t>(n));
+  place(slot, a);
+  return n == 0 ? nullptr : backend::out_int32(a);
+}
+
+void* Call::take(std::uint64_t n, std::size_t size, bool zeroed) const {
+  if (n > SIZE_MAX / size)
+    raise(function_, "tooLarge", "%s: scratch of %llu elements is too large for this host.",
+          function_, static_cast<unsigned long long>(n));
+  // Never ask for zero bytes: some allocators answer with a null pointer.
+  const std::size_t bytes = n == 0 ? size : static_cast<std::size_t>(n) * size;
+  void* p = zeroed ? backend::allocate_zeroed(bytes) : backend::allocate(bytes);
+  if (p == nullptr)
+    raise(function_, "outOfMemory", "%s: out of memory for %llu bytes of scratch.", function_,
+          static_cast<unsigned long long>(bytes));
+  return p;
+}
+
+void Call::release(void* p) const {
+  if (p != nullptr) backend::release(p);
+}
+
+void Call::fail(const char* reason, const char* fmt, ...) const {
+  va_list ap;
+  va_start(ap, fmt);
+  raise_v(function_, reason, fmt, ap);
+}
+
+}  // namespace host

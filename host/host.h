@@ -1,0 +1,118 @@
+// The host layer every gateway uses: checked access to the caller's arguments, output
+// creation into the slots the host offers, scratch from the host's allocator, and errors
+// raised with an identifier "<function>:<reason>". The back end (MATLAB ABI or Octave's
+// own interface) is chosen by the include path that provides host_backend.h.
+//
+// Error discipline: every check runs before any scratch is taken, so an error never
+// strands memory of ours. A host that ends a call on out-of-memory reclaims what its
+// allocator and its array constructors handed out, which covers the only later failures.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "host_backend.h"
+
+#if defined(_WIN32)
+#define MEX_EXPORT __declspec(dllexport)
+#else
+#define MEX_EXPORT __attribute__((visibility("default")))
+#endif
+
+// The one entry of every deliverable.
+extern "C" MEX_EXPORT void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
+
+namespace host {
+
+// A double argument after its checks: its real data (nullptr when it has no elements),
+// its dimensions and its element count. Only the real part is ever read.
+struct Arg {
+  const double* re;
+  std::uint32_t rows;
+  std::uint32_t cols;
+  std::uint32_t numel;
+  const char* name;
+
+  // The larger of the two dimensions.
+  std::uint32_t larger() const { return rows > cols ? rows : cols; }
+  // The length of a vector: 0 when it has no elements, else the larger dimension.
+  // Shapes such as 1-by-0 are empty here; a matrix that is not a vector still gives
+  // the larger dimension, which never exceeds its element count.
+  std::uint32_t length() const { return numel == 0 ? 0 : larger(); }
+  bool empty() const { return numel == 0; }
+};
+
+// A complex output: separate real and imaginary data.
+struct ComplexOut {
+  double* re;
+  double* im;
+};
+
+class Call {
+ public:
+  Call(const char* function, int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
+  ~Call();
+  Call(const Call&) = delete;
+  Call& operator=(const Call&) = delete;
+
+  const char* function() const { return function_; }
+
+  // Raises <function>:notEnoughInputs unless at least n arguments were passed.
+  void need_inputs(int n) const;
+
+  // Argument at position slot (0-based), which must be a full double array (complex
+  // allowed: its imaginary part is ignored). `name` is how messages call it, e.g. "U_IM".
+  Arg input(int slot, const char* name) const;
+
+  // First element of a non-empty double argument.
+  double scalar(int slot, const char* name) const;
+
+  // First element of a non-empty double argument, truncated toward zero to a signed
+  // 32-bit integer; NaN or a value outside that range raises <function>:badCount.
+  std::int32_t count(int slot, const char* name) const;
+
+  // Raises <function>:tooShort with the given message unless `a` holds at least n elements.
+  void need_elements(const Arg& a, std::uint64_t n, const char* fmt, ...) const
+      __attribute__((format(printf, 4, 5)));
+
+  // New m-by-n real double output for output slot `slot`, all zeros; returns its data
+  // (nullptr when empty). An output whose slot the host did not offer is still made, so
+  // kernels can write it, and is destroyed when the call ends.
+  double* output(int slot, std::uint64_t m, std::uint64_t n);
+  ComplexOut output_complex(int slot, std::uint64_t m, std::uint64_t n);
+  std::int32_t* output_int32_column(int slot, std::uint64_t n);
+
+  // Scratch of n elements from the host's allocator, garbage-filled or zero-filled;
+  // hand it back with release() before returning.
+  template <class T>
+  T* scratch(std::uint64_t n) const {
+    return static_cast<T*>(take(n, sizeof(T), false));
+  }
+  template <class T>
+  T* scratch_zeroed(std::uint64_t n) const {
+    return static_cast<T*>(take(n, sizeof(T), true));
+  }
+  void release(void* p) const;
+
+  // Ends the call with <function>:<reason> and a message that should start with the
+  // function's name.
+  [[noreturn]] void fail(const char* reason, const char* fmt, ...) const
+      __attribute__((format(printf, 3, 4)));
+
+ private:
+  static constexpr int max_outputs = 4;
+
+  const mxArray* argument(int slot, const char* name) const;
+  void place(int slot, mxArray* a);
+  void* take(std::uint64_t n, std::size_t size, bool zeroed) const;
+  void check_dims(std::uint64_t m, std::uint64_t n) const;
+
+  const char* function_;
+  int slots_;
+  mxArray** plhs_;
+  int nrhs_;
+  const mxArray** prhs_;
+  mxArray* unplaced_[max_outputs] = {};
+};
+
+}  // namespace host

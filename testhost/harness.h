@@ -1,0 +1,105 @@
+// C++ side of the test host: build arguments, load a built deliverable by its file, call
+// its mexFunction as a host would, and read the outputs.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "testhost/testhost.h"
+
+namespace th {
+
+enum Class : int {
+  Logical = 3,
+  Char = 4,
+  Double = 6,
+  Single = 7,
+  Int8 = 8,
+  Uint8 = 9,
+  Int32 = 12,
+  Uint32 = 13,
+};
+
+// An owned host array.
+class Array {
+ public:
+  Array() = default;
+  explicit Array(mxArray* p) : p_(p) {}
+  Array(Array&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
+  Array& operator=(Array&& o) noexcept;
+  Array(const Array&) = delete;
+  Array& operator=(const Array&) = delete;
+  ~Array();
+
+  mxArray* get() const { return p_; }
+  explicit operator bool() const { return p_ != nullptr; }
+
+  std::size_t rows() const;
+  std::size_t cols() const;
+  std::size_t numel() const { return rows() * cols(); }
+  int cls() const;
+  bool is_complex() const;
+  std::vector<double> re() const;
+  std::vector<double> im() const;
+  std::vector<std::int32_t> int32s() const;
+
+ private:
+  mxArray* p_ = nullptr;
+};
+
+// Column-major real double m-by-n (values.size() must be m*n).
+Array real(std::size_t m, std::size_t n, const std::vector<double>& values);
+Array complex(std::size_t m, std::size_t n, const std::vector<double>& re,
+              const std::vector<double>& im);
+Array column(const std::vector<double>& values);
+Array row(const std::vector<double>& values);
+Array scalar(double v);
+Array empty(std::size_t m, std::size_t n);  // double, m*n must be 0
+Array of_class(int cls, std::size_t m, std::size_t n);  // zero-filled, any class
+Array sparse(std::size_t m, std::size_t n, std::size_t nzmax);
+
+struct Result {
+  bool ok = false;       // returned normally
+  std::string id;        // set when an error was raised
+  std::string message;
+  std::string fault;     // set when the call hit a guard page
+  std::vector<Array> out;  // max(nlhs, 1) slots; an unfilled slot holds no array
+  int leaked_arrays = 0;
+  int leaked_blocks = 0;
+  bool args_intact = true;  // every argument's bytes and canaries as before the call
+
+  bool raised(const std::string& want_id) const { return !ok && fault.empty() && id == want_id; }
+  // Returned, no leak, arguments untouched: what every successful call must satisfy.
+  bool clean() const { return ok && leaked_arrays == 0 && leaked_blocks == 0 && args_intact; }
+};
+
+std::string describe(const Result& r);
+
+// Directory of the built deliverables: $TH_MEX_DIR, else the build's own.
+std::string mex_dir();
+
+class Mex {
+ public:
+  explicit Mex(const std::string& name);  // loads <mex_dir>/<name>.mexa64
+  ~Mex();
+  Mex(const Mex&) = delete;
+  Mex& operator=(const Mex&) = delete;
+
+  const std::string& name() const { return name_; }
+  Result call(const std::vector<const mxArray*>& args, int nlhs = 1) const;
+  Result call(std::initializer_list<const Array*> args, int nlhs = 1) const;
+
+ private:
+  std::string name_;
+  void* handle_ = nullptr;
+  th_entry entry_ = nullptr;
+};
+
+// Bits of a double, for exact comparisons that also tell NaN payloads and signed zeros.
+std::uint64_t bits(double v);
+bool same_bits(const std::vector<double>& a, const std::vector<double>& b);
+
+}  // namespace th

@@ -1,0 +1,351 @@
+// Stand-in libmx: arrays and the allocator, with guard pages and bookkeeping.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <set>
+
+#include "testhost/testhost.h"
+
+#define TH_API extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+constexpr unsigned char canary = 0xCB;
+constexpr std::uint32_t magic = 0x6d784172;  // "mxAr"
+
+struct Region {
+  char* base = nullptr;  // mapping start (front guard page)
+  std::size_t length = 0;
+  char* data = nullptr;  // user data, ends at the back guard page
+  std::size_t bytes = 0;
+};
+
+std::size_t page() {
+  static const std::size_t p = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  return p;
+}
+
+Region map_region(std::size_t bytes, int fill) {
+  Region r;
+  if (bytes == 0) return r;
+  const std::size_t body = (bytes + page() - 1) / page() * page();
+  r.length = body + 2 * page();
+  void* p = mmap(nullptr, r.length, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return Region{};
+  r.base = static_cast<char*>(p);
+  mprotect(r.base + page(), body, PROT_READ | PROT_WRITE);
+  r.data = r.base + page() + (body - bytes);
+  r.bytes = bytes;
+  std::memset(r.base + page(), canary, body - bytes);
+  if (fill >= 0) std::memset(r.data, fill, bytes);
+  return r;
+}
+
+void unmap_region(Region& r) {
+  if (r.base != nullptr) munmap(r.base, r.length);
+  r = Region{};
+}
+
+bool canary_ok(const Region& r) {
+  if (r.base == nullptr) return true;
+  for (const char* c = r.base + page(); c < r.data; ++c)
+    if (static_cast<unsigned char>(*c) != canary) return false;
+  return true;
+}
+
+void protect(const Region& r, bool readonly) {
+  if (r.base == nullptr) return;
+  mprotect(r.base + page(), r.length - 2 * page(), readonly ? PROT_READ : PROT_READ | PROT_WRITE);
+}
+
+}  // namespace
+
+struct mxArray_tag {
+  std::uint32_t magic;
+  int cls;
+  bool complex;
+  bool sparse;
+  std::size_t m, n;
+  std::size_t elsize;
+  Region re, im, ir, jc;
+  bool made_in_call;
+};
+
+namespace {
+
+std::set<mxArray*>& arrays() {
+  static std::set<mxArray*> s;
+  return s;
+}
+struct Block {
+  Region region;
+  bool made_in_call;
+};
+std::map<void*, Block>& blocks() {
+  static std::map<void*, Block> b;
+  return b;
+}
+std::map<void*, Region>& guarded() {
+  static std::map<void*, Region> g;
+  return g;
+}
+bool in_call = false;
+
+[[noreturn]] void die(const char* what) {
+  std::fprintf(stderr, "test host: %s\n", what);
+  std::abort();
+}
+
+mxArray* checked(const mxArray* a, const char* op) {
+  mxArray* p = const_cast<mxArray*>(a);
+  if (p == nullptr || arrays().count(p) == 0 || p->magic != magic) {
+    char msg[128];
+    std::snprintf(msg, sizeof msg, "%s called with a handle that is not a live array", op);
+    die(msg);
+  }
+  return p;
+}
+
+std::size_t element_size(int cls) {
+  switch (cls) {
+    case 3: case 8: case 9: return 1;   // logical, int8, uint8
+    case 4: case 10: case 11: return 2; // char, int16, uint16
+    case 7: case 12: case 13: return 4; // single, int32, uint32
+    case 6: case 14: case 15: return 8; // double, int64, uint64
+    default: return 8;
+  }
+}
+
+mxArray* make(int cls, std::size_t m, std::size_t n, bool complex) {
+  auto* a = new mxArray_tag{};
+  a->magic = magic;
+  a->cls = cls;
+  a->complex = complex;
+  a->sparse = false;
+  a->m = m;
+  a->n = n;
+  a->elsize = element_size(cls);
+  const std::size_t bytes = m * n * a->elsize;
+  a->re = map_region(bytes, 0);
+  if (complex) a->im = map_region(bytes, 0);
+  if (bytes != 0 && (a->re.base == nullptr || (complex && a->im.base == nullptr)))
+    die("out of memory");
+  a->made_in_call = in_call;
+  arrays().insert(a);
+  return a;
+}
+
+void destroy(mxArray* a) {
+  arrays().erase(a);
+  unmap_region(a->re);
+  unmap_region(a->im);
+  unmap_region(a->ir);
+  unmap_region(a->jc);
+  a->magic = 0;
+  delete a;
+}
+
+// Scratch garbage: every double a signalling NaN, every int32 a large negative number.
+void fill_garbage(const Region& r) {
+  static const unsigned char pattern[8] = {0xAD, 0xDE, 0xEF, 0xBE, 0xAD, 0xDE, 0xF4, 0x7F};
+  for (std::size_t i = 0; i < r.bytes; ++i) r.data[i] = static_cast<char>(pattern[i % 8]);
+}
+
+void* allocate(std::size_t bytes, bool zero) {
+  Region r = map_region(bytes == 0 ? 1 : bytes, zero ? 0 : -1);
+  if (r.base == nullptr) return nullptr;
+  if (!zero) fill_garbage(r);
+  blocks()[r.data] = Block{r, in_call};
+  return r.data;
+}
+
+bool locate_in(const Region& r, const void* addr) {
+  const char* p = static_cast<const char*>(addr);
+  return r.base != nullptr && p >= r.base && p < r.base + r.length;
+}
+
+}  // namespace
+
+// ---- Host interface ------------------------------------------------------------------
+
+TH_API double* mxGetPr(const mxArray* a) {
+  return reinterpret_cast<double*>(checked(a, "mxGetPr")->re.data);
+}
+TH_API double* mxGetPi(const mxArray* a) {
+  return reinterpret_cast<double*>(checked(a, "mxGetPi")->im.data);
+}
+TH_API void* mxGetData(const mxArray* a) { return checked(a, "mxGetData")->re.data; }
+TH_API size_t mxGetM(const mxArray* a) { return checked(a, "mxGetM")->m; }
+TH_API size_t mxGetN(const mxArray* a) { return checked(a, "mxGetN")->n; }
+TH_API size_t mxGetNumberOfElements(const mxArray* a) {
+  const mxArray* p = checked(a, "mxGetNumberOfElements");
+  return p->m * p->n;
+}
+TH_API int mxGetClassID(const mxArray* a) { return checked(a, "mxGetClassID")->cls; }
+TH_API bool mxIsSparse(const mxArray* a) { return checked(a, "mxIsSparse")->sparse; }
+TH_API bool mxIsComplex(const mxArray* a) { return checked(a, "mxIsComplex")->complex; }
+
+TH_API mxArray* mxCreateDoubleMatrix_700(int m, int n, int flag) {
+  if (m < 0 || n < 0) die("mxCreateDoubleMatrix_700 with a negative dimension");
+  if (flag != 0 && flag != 1) die("mxCreateDoubleMatrix_700 with a bad complexity flag");
+  return make(6, static_cast<std::size_t>(m), static_cast<std::size_t>(n), flag == 1);
+}
+
+TH_API mxArray* mxCreateNumericArray_700(int ndim, const int* dims, int cls, int flag) {
+  if (ndim != 2) die("mxCreateNumericArray_700: only two dimensions are supported");
+  if (dims[0] < 0 || dims[1] < 0) die("mxCreateNumericArray_700 with a negative dimension");
+  if (flag != 0 && flag != 1) die("mxCreateNumericArray_700 with a bad complexity flag");
+  return make(cls, static_cast<std::size_t>(dims[0]), static_cast<std::size_t>(dims[1]),
+              flag == 1);
+}
+
+TH_API void mxDestroyArray(mxArray* a) {
+  if (a == nullptr) return;
+  destroy(checked(a, "mxDestroyArray"));
+}
+
+TH_API void* mxMalloc(size_t n) { return allocate(n, false); }
+TH_API void* mxCalloc(size_t n, size_t size) {
+  if (size != 0 && n > SIZE_MAX / size) return nullptr;
+  return allocate(n * size, true);
+}
+TH_API void mxFree(void* p) {
+  if (p == nullptr) return;
+  auto it = blocks().find(p);
+  if (it == blocks().end()) die("mxFree of a pointer mxMalloc did not hand out");
+  if (!canary_ok(it->second.region)) die("mxFree: a write before the start of a block");
+  unmap_region(it->second.region);
+  blocks().erase(it);
+}
+
+// ---- Test side -------------------------------------------------------------------------
+
+TH_API mxArray* th_create(int cls, size_t m, size_t n, bool complex) {
+  return make(cls, m, n, complex);
+}
+
+TH_API mxArray* th_create_sparse(size_t m, size_t n, size_t nzmax) {
+  auto* a = new mxArray_tag{};
+  a->magic = magic;
+  a->cls = 6;
+  a->sparse = true;
+  a->m = m;
+  a->n = n;
+  a->elsize = 8;
+  a->re = map_region(nzmax * 8, 0);
+  a->ir = map_region(nzmax * sizeof(std::size_t), 0);
+  a->jc = map_region((n + 1) * sizeof(std::size_t), 0);
+  a->made_in_call = in_call;
+  arrays().insert(a);
+  return a;
+}
+
+TH_API void th_destroy(mxArray* a) { mxDestroyArray(a); }
+TH_API size_t th_element_size(const mxArray* a) { return checked(a, "th_element_size")->elsize; }
+TH_API size_t th_data_bytes(const mxArray* a) { return checked(a, "th_data_bytes")->re.bytes; }
+TH_API bool th_is_array(const mxArray* a) {
+  return a != nullptr && arrays().count(const_cast<mxArray*>(a)) != 0;
+}
+
+TH_API void th_set_readonly(const mxArray* a, bool readonly) {
+  const mxArray* p = checked(a, "th_set_readonly");
+  protect(p->re, readonly);
+  protect(p->im, readonly);
+  protect(p->ir, readonly);
+  protect(p->jc, readonly);
+}
+
+TH_API bool th_canaries_intact(const mxArray* a) {
+  const mxArray* p = checked(a, "th_canaries_intact");
+  return canary_ok(p->re) && canary_ok(p->im) && canary_ok(p->ir) && canary_ok(p->jc);
+}
+
+TH_API size_t th_live_arrays() { return arrays().size(); }
+
+TH_API void* th_guarded_alloc(size_t bytes) {
+  Region r = map_region(bytes == 0 ? 1 : bytes, 0);
+  if (r.base == nullptr) die("out of memory");
+  // An empty slot array still gets a pointer, but one whose first read faults.
+  char* p = bytes == 0 ? r.data + 1 : r.data;
+  guarded()[p] = r;
+  return p;
+}
+
+TH_API void th_guarded_free(void* p) {
+  auto it = guarded().find(p);
+  if (it == guarded().end()) return;
+  unmap_region(it->second);
+  guarded().erase(it);
+}
+
+TH_API bool th_locate(const void* addr, char* out, size_t len) {
+  for (mxArray* a : arrays()) {
+    const char* part = locate_in(a->re, addr)   ? "real data"
+                       : locate_in(a->im, addr) ? "imaginary data"
+                       : locate_in(a->ir, addr) ? "row indices"
+                       : locate_in(a->jc, addr) ? "column pointers"
+                                                : nullptr;
+    if (part != nullptr) {
+      const Region& r = locate_in(a->re, addr) ? a->re : locate_in(a->im, addr) ? a->im
+                        : locate_in(a->ir, addr) ? a->ir : a->jc;
+      const long off = static_cast<const char*>(addr) - r.data;
+      std::snprintf(out, len, "%s of a %zux%zu array (class %d), byte offset %ld of %zu",
+                    part, a->m, a->n, a->cls, off, r.bytes);
+      return true;
+    }
+  }
+  for (auto& [p, b] : blocks()) {
+    if (locate_in(b.region, addr)) {
+      std::snprintf(out, len, "mxMalloc block of %zu bytes, byte offset %ld", b.region.bytes,
+                    static_cast<const char*>(addr) - b.region.data);
+      return true;
+    }
+  }
+  for (auto& [p, r] : guarded()) {
+    if (locate_in(r, addr)) {
+      std::snprintf(out, len, "argument or output slot array of %zu bytes, byte offset %ld",
+                    r.bytes, static_cast<const char*>(addr) - static_cast<const char*>(p));
+      return true;
+    }
+  }
+  return false;
+}
+
+TH_API void th_call_begin() {
+  in_call = true;
+}
+
+TH_API void th_call_end(bool failed, mxArray** keep, int nkeep, int* leaked_arrays,
+                        int* leaked_blocks) {
+  in_call = false;
+  std::set<mxArray*> kept;
+  if (!failed)
+    for (int i = 0; i < nkeep; ++i)
+      if (keep[i] != nullptr) kept.insert(keep[i]);
+  int la = 0, lb = 0;
+  for (auto it = arrays().begin(); it != arrays().end();) {
+    mxArray* a = *it++;
+    if (!a->made_in_call) continue;
+    if (kept.count(a) != 0) {
+      a->made_in_call = false;
+      continue;
+    }
+    if (!failed) ++la;
+    destroy(a);
+  }
+  for (auto it = blocks().begin(); it != blocks().end();) {
+    if (!it->second.made_in_call) {
+      ++it;
+      continue;
+    }
+    if (!failed) ++lb;
+    unmap_region(it->second.region);
+    it = blocks().erase(it);
+  }
+  *leaked_arrays = la;
+  *leaked_blocks = lb;
+}

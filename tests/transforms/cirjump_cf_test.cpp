@@ -1,0 +1,303 @@
+// cirjump_cf_c and cirjump_logcf_c through their built artifacts: against the model's
+// Riccati equations integrated numerically, the defined relations between the two, the
+// near-origin band, shapes, output slots and argument errors.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <limits>
+#include <random>
+
+#include "testhost/harness.h"
+#include "transforms/complex_ops.h"
+
+namespace {
+
+using cld = std::complex<long double>;
+
+struct Params {
+  double x0, kappa, theta, sigma, l, mu, T;
+};
+
+// E[exp(u * integral of X)] from beta' = u - kappa beta + sigma^2 beta^2 / 2,
+// alpha' = kappa theta beta + l (1 / (1 - mu beta) - 1), alpha(0) = beta(0) = 0,
+// integrated by classical Runge-Kutta in long double.
+std::complex<double> riccati(std::complex<double> u, const Params& p, int steps = 20000) {
+  const cld U(u.real(), u.imag());
+  const long double k = p.kappa, th = p.theta, s2 = (long double)p.sigma * p.sigma, l = p.l,
+                    mu = p.mu;
+  auto f = [&](cld b) { return U - k * b + s2 * b * b / 2.0L; };
+  auto g = [&](cld b) { return k * th * b + l * (1.0L / (1.0L - mu * b) - 1.0L); };
+  cld a = 0, b = 0;
+  const long double h = (long double)p.T / steps;
+  for (int i = 0; i < steps; ++i) {
+    const cld k1 = f(b), j1 = g(b);
+    const cld k2 = f(b + h / 2 * k1), j2 = g(b + h / 2 * k1);
+    const cld k3 = f(b + h / 2 * k2), j3 = g(b + h / 2 * k2);
+    const cld k4 = f(b + h * k3), j4 = g(b + h * k3);
+    b += h / 6 * (k1 + 2.0L * k2 + 2.0L * k3 + k4);
+    a += h / 6 * (j1 + 2.0L * j2 + 2.0L * j3 + j4);
+  }
+  const cld phi = std::exp(a + b * (long double)p.x0);
+  return {(double)phi.real(), (double)phi.imag()};
+}
+
+struct Out {
+  th::Result r;
+  std::vector<double> re, im;
+};
+
+class Transform : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    cf_ = new th::Mex("cirjump_cf_c");
+    logcf_ = new th::Mex("cirjump_logcf_c");
+  }
+  static void TearDownTestSuite() {
+    delete cf_;
+    delete logcf_;
+  }
+
+  static Out run(const th::Mex& m, const std::vector<double>& ure, const std::vector<double>& uim,
+                 const Params& p) {
+    th::Array a = th::column(ure), b = th::column(uim), x0 = th::scalar(p.x0),
+              ka = th::scalar(p.kappa), te = th::scalar(p.theta), si = th::scalar(p.sigma),
+              l = th::scalar(p.l), mu = th::scalar(p.mu), T = th::scalar(p.T);
+    Out o;
+    o.r = m.call({&a, &b, &x0, &ka, &te, &si, &l, &mu, &T}, 2);
+    EXPECT_TRUE(o.r.clean()) << th::describe(o.r);
+    if (o.r.ok) {
+      o.re = o.r.out[0].re();
+      o.im = o.r.out[1].re();
+    }
+    return o;
+  }
+
+  static th::Mex* cf_;
+  static th::Mex* logcf_;
+};
+
+th::Mex* Transform::cf_ = nullptr;
+th::Mex* Transform::logcf_ = nullptr;
+
+const Params base{0.02, 0.5, 0.03, 0.1, 0.2, 0.05, 3.0};
+
+TEST_F(Transform, MatchesRiccatiSolution) {
+  const std::vector<std::complex<double>> us = {
+      {-1, 0}, {-5, 0}, {-0.3, 0}, {0.5, 0}, {0, 2}, {0, -7}, {0, 20}, {-1, 3}, {2, -4}};
+  for (const Params& p :
+       {base, Params{0.02, 0.5, 0.03, 0.1, 0.0, 0.05, 3.0}, Params{0.1, 1.2, 0.05, 0.3, 1.0, 0.1, 1.5},
+        Params{0.0, 0.2, 0.04, 0.15, 0.5, 0.2, 7.0}}) {
+    std::vector<double> re, im;
+    for (auto u : us) {
+      re.push_back(u.real());
+      im.push_back(u.imag());
+    }
+    const Out o = run(*cf_, re, im, p);
+    ASSERT_TRUE(o.r.ok);
+    for (std::size_t i = 0; i < us.size(); ++i) {
+      const std::complex<double> want = riccati(us[i], p);
+      const std::complex<double> got(o.re[i], o.im[i]);
+      EXPECT_LE(std::abs(got - want), 1e-8 * std::abs(want))
+          << "u = " << us[i] << ", l = " << p.l << ": got " << got << ", want " << want;
+    }
+  }
+}
+
+// A real negative argument gives a survival-type value in (0, 1) with a vanishing
+// imaginary part.
+TEST_F(Transform, RealNegativeArgumentGivesSurvivalValue) {
+  const Out o = run(*cf_, {-1.0}, {0.0}, base);
+  ASSERT_TRUE(o.r.ok);
+  EXPECT_GT(o.re[0], 0.0);
+  EXPECT_LT(o.re[0], 1.0);
+  EXPECT_LT(std::fabs(o.im[0]), 1e-15);
+}
+
+// Without jumps (l = 0) or with jumps of size zero (mu = 0) the jump terms vanish alike.
+TEST_F(Transform, NoArrivalsEqualsZeroSizedJumps) {
+  std::vector<double> re, im;
+  std::mt19937_64 rng(7);
+  std::uniform_real_distribution<double> d(-30, 30);
+  for (int i = 0; i < 500; ++i) {
+    re.push_back(d(rng) / 10);
+    im.push_back(d(rng));
+  }
+  Params no_l = base, no_mu = base;
+  no_l.l = 0;
+  no_mu.mu = 0;
+  for (const th::Mex* m : {cf_, logcf_}) {
+    const Out a = run(*m, re, im, no_l), b = run(*m, re, im, no_mu);
+    for (std::size_t i = 0; i < re.size(); ++i) {
+      EXPECT_NEAR(a.re[i], b.re[i], 1e-14 * (1 + std::fabs(a.re[i]))) << m->name() << " " << i;
+      EXPECT_NEAR(a.im[i], b.im[i], 1e-14 * (1 + std::fabs(a.im[i]))) << m->name() << " " << i;
+    }
+  }
+}
+
+// exp_c of the log transform is the transform itself, bit for bit, over a sweep that
+// includes the near-origin band and arguments just outside it.
+TEST_F(Transform, ExponentialOfLogTransformIsTransformBitForBit) {
+  std::vector<double> re, im;
+  std::mt19937_64 rng(11);
+  std::uniform_real_distribution<double> d(-1, 1);
+  for (int i = 0; i < 4000; ++i) {
+    const double scale = std::pow(10.0, 3 * d(rng) - 1);
+    re.push_back(d(rng) * scale);
+    im.push_back(d(rng) * scale * 20);
+  }
+  for (double v : {0.0, -0.0, 1e-10, -1e-10, 5e-11, std::nan("")}) {
+    re.push_back(v);
+    im.push_back(0.0);
+    re.push_back(0.0);
+    im.push_back(v);
+  }
+  const Out phi = run(*cf_, re, im, base), psi = run(*logcf_, re, im, base);
+  ASSERT_TRUE(phi.r.ok && psi.r.ok);
+  int mismatches = 0;
+  for (std::size_t i = 0; i < re.size(); ++i) {
+    double e_re, e_im;
+    cplx::exp_c(&e_re, &e_im, psi.re[i], psi.im[i]);
+    if (th::bits(e_re) != th::bits(phi.re[i]) || th::bits(e_im) != th::bits(phi.im[i])) {
+      if (!(std::isnan(e_re) && std::isnan(phi.re[i]) && std::isnan(e_im) && std::isnan(phi.im[i])))
+        ++mismatches;
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+TEST_F(Transform, NearOriginBandIsExactAndStrict) {
+  const std::vector<double> re = {0.0, -0.0, 9.9e-11, -9.9e-11, 1e-10, 0.0, 5e-11};
+  const std::vector<double> im = {0.0, 0.0, -9.9e-11, 9.9e-11, 0.0, 1e-10, 5e-11};
+  const Out phi = run(*cf_, re, im, base), psi = run(*logcf_, re, im, base);
+  for (int i : {0, 1, 2, 3, 6}) {
+    EXPECT_EQ(th::bits(phi.re[i]), th::bits(1.0)) << i;
+    EXPECT_EQ(th::bits(phi.im[i]), th::bits(0.0)) << i;
+    EXPECT_EQ(th::bits(psi.re[i]), th::bits(0.0)) << i;
+    EXPECT_EQ(th::bits(psi.im[i]), th::bits(0.0)) << i;
+  }
+  // 1e-10 itself is not in the band: the formulas run and land near, not on, 1 + 0i.
+  for (int i : {4, 5}) {
+    EXPECT_NEAR(phi.re[i], 1.0, 1e-6) << i;
+    EXPECT_FALSE(phi.re[i] == 1.0 && phi.im[i] == 0.0) << i;
+  }
+}
+
+TEST_F(Transform, DefinedNaNCases) {
+  Params no_vol = base;
+  no_vol.sigma = 0;
+  const Out a = run(*cf_, {-1.0, 0.0, 0.0}, {0.0, 3.0, 0.0}, no_vol);
+  EXPECT_TRUE(std::isnan(a.re[0]) && std::isnan(a.im[0]));
+  EXPECT_TRUE(std::isnan(a.re[1]) && std::isnan(a.im[1]));
+  EXPECT_EQ(a.re[2], 1.0);  // the band still answers at the origin
+  // kappa^2 - 2 sigma^2 u = 0 makes the square root of zero modulus NaN.
+  const double u0 = base.kappa * base.kappa / (2 * base.sigma * base.sigma);
+  const Out b = run(*cf_, {u0}, {0.0}, base);
+  EXPECT_TRUE(std::isnan(b.re[0]) && std::isnan(b.im[0]));
+  const Out c = run(*cf_, {std::nan("")}, {0.0}, base);
+  EXPECT_TRUE(std::isnan(c.re[0]) && std::isnan(c.im[0]));
+}
+
+TEST_F(Transform, HorizonZeroAndStartZero) {
+  Params t0 = base;
+  t0.T = 0;
+  const Out a = run(*cf_, {-1.0, 0.0}, {0.0, 5.0}, t0);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_NEAR(a.re[i], 1.0, 1e-14);
+    EXPECT_NEAR(a.im[i], 0.0, 1e-14);
+  }
+  const Out b = run(*logcf_, {-1.0}, {0.0}, t0);
+  EXPECT_NEAR(b.re[0], 0.0, 1e-14);
+}
+
+// The log transform follows its pieces: far out on the imaginary axis its imaginary
+// part leaves (-pi, pi], and conjugate arguments give conjugate results.
+TEST_F(Transform, LogTransformIsNotFoldedAndConjugates) {
+  const Params p{0.05, 0.3, 0.05, 0.1, 0.5, 0.1, 10.0};
+  const Out o = run(*logcf_, {0.0, 0.0}, {200.0, -200.0}, p);
+  EXPECT_GT(std::fabs(o.im[0]), 4 * std::acos(-1.0));
+  EXPECT_NEAR(o.re[0], o.re[1], 1e-12 * std::fabs(o.re[0]));
+  EXPECT_NEAR(o.im[0], -o.im[1], 1e-12 * std::fabs(o.im[0]));
+}
+
+TEST_F(Transform, ShapesAndOutputSlots) {
+  th::Array x0 = th::scalar(base.x0), ka = th::scalar(base.kappa), te = th::scalar(base.theta),
+            si = th::scalar(base.sigma), l = th::scalar(base.l), mu = th::scalar(base.mu),
+            T = th::scalar(base.T);
+  // M = 0: two empty 0-by-1 outputs; so for an M-by-0 first argument.
+  for (auto [m, n] : {std::pair<std::size_t, std::size_t>{0, 0}, {0, 1}, {3, 0}}) {
+    th::Array e = th::empty(m, n), e2 = th::empty(0, 0);
+    const th::Result r = cf_->call({&e, &e2, &x0, &ka, &te, &si, &l, &mu, &T}, 2);
+    ASSERT_TRUE(r.clean()) << th::describe(r);
+    for (int k = 0; k < 2; ++k) {
+      EXPECT_EQ(r.out[k].rows(), 0u);
+      EXPECT_EQ(r.out[k].cols(), 1u);
+      EXPECT_EQ(r.out[k].cls(), th::Double);
+      EXPECT_FALSE(r.out[k].is_complex());
+    }
+  }
+  // A row vector has one row: only its first element is transformed.
+  th::Array ur = th::row({-1.0, -2.0, -3.0}), ui = th::row({0.0, 0.0, 0.0});
+  const th::Result r = cf_->call({&ur, &ui, &x0, &ka, &te, &si, &l, &mu, &T}, 2);
+  ASSERT_TRUE(r.clean()) << th::describe(r);
+  EXPECT_EQ(r.out[0].rows(), 1u);
+  EXPECT_EQ(r.out[0].cols(), 1u);
+  const Out col = run(*cf_, {-1.0}, {0.0}, base);
+  EXPECT_EQ(th::bits(r.out[0].re()[0]), th::bits(col.re[0]));
+
+  // The host offers max(nlhs, 1) slots; the second output is computed but only placed
+  // where its slot exists (the slot array ends at a guard page).
+  th::Array uc = th::column({-1.0, 0.5}), uic = th::column({0.0, 2.0});
+  for (int nlhs : {0, 1}) {
+    const th::Result s = cf_->call({&uc, &uic, &x0, &ka, &te, &si, &l, &mu, &T}, nlhs);
+    ASSERT_TRUE(s.clean()) << th::describe(s);
+    ASSERT_EQ(s.out.size(), 1u);
+    EXPECT_EQ(s.out[0].rows(), 2u);
+  }
+  // A complex argument is accepted and only its real part read.
+  th::Array cu = th::complex(2, 1, {-1.0, 0.5}, {9.0, 9.0});
+  const th::Result c = cf_->call({&cu, &uic, &x0, &ka, &te, &si, &l, &mu, &T}, 2);
+  ASSERT_TRUE(c.clean()) << th::describe(c);
+  const Out plain = run(*cf_, {-1.0, 0.5}, {0.0, 2.0}, base);
+  EXPECT_TRUE(th::same_bits(c.out[0].re(), plain.re));
+  EXPECT_TRUE(th::same_bits(c.out[1].re(), plain.im));
+}
+
+TEST_F(Transform, BadArgumentsRaiseErrors) {
+  th::Array u = th::column({-1.0, 0.5, 2.0}), ui = th::column({0.0, 1.0, 2.0}),
+            p = th::scalar(0.1);
+  th::Array short_im = th::column({0.0, 1.0}), empty = th::empty(0, 0),
+            i32 = th::of_class(th::Int32, 1, 1), chr = th::of_class(th::Char, 1, 3),
+            sp = th::sparse(3, 1, 1), single = th::of_class(th::Single, 3, 1);
+  struct Case {
+    const char* what;
+    std::vector<const th::Array*> args;
+    const char* reason;
+  };
+  const std::vector<Case> cases = {
+      {"no arguments", {}, "notEnoughInputs"},
+      {"eight arguments", {&u, &ui, &p, &p, &p, &p, &p, &p}, "notEnoughInputs"},
+      {"short U_IM", {&u, &short_im, &p, &p, &p, &p, &p, &p, &p}, "tooShort"},
+      {"empty U_IM", {&u, &empty, &p, &p, &p, &p, &p, &p, &p}, "tooShort"},
+      {"empty SIGMA", {&u, &ui, &p, &p, &p, &empty, &p, &p, &p}, "emptyInput"},
+      {"empty T", {&u, &ui, &p, &p, &p, &p, &p, &p, &empty}, "emptyInput"},
+      {"int32 KAPPA", {&u, &ui, &p, &i32, &p, &p, &p, &p, &p}, "notDouble"},
+      {"char MU", {&u, &ui, &p, &p, &p, &p, &p, &chr, &p}, "notDouble"},
+      {"single U_RE", {&single, &ui, &p, &p, &p, &p, &p, &p, &p}, "notDouble"},
+      {"sparse U_RE", {&sp, &ui, &p, &p, &p, &p, &p, &p, &p}, "sparseInput"},
+  };
+  for (const th::Mex* m : {cf_, logcf_}) {
+    for (const Case& c : cases) {
+      std::vector<const mxArray*> args;
+      for (const th::Array* a : c.args) args.push_back(a->get());
+      const th::Result r = m->call(args, 2);
+      EXPECT_TRUE(r.raised(m->name() + ":" + c.reason)) << c.what << ": " << th::describe(r);
+      EXPECT_TRUE(r.args_intact) << c.what;
+      EXPECT_EQ(r.message.rfind(m->name() + ": ", 0), 0u) << r.message;
+    }
+  }
+  const th::Result r = cf_->call({&u, &short_im, &p, &p, &p, &p, &p, &p, &p}, 2);
+  EXPECT_EQ(r.message, "cirjump_cf_c: U_IM must have at least as many elements as U_RE.");
+}
+
+}  // namespace

@@ -1,0 +1,22 @@
+// Closed-form transform E[exp(u * integral of X over [0, T])] of a jump-CIR intensity X,
+// for one complex argument u, and its exponent. Pointers address one element each: the
+// argument's parts and the outputs at element i, the parameters at their first element.
+#pragma once
+
+#include "transforms/complex_ops.h"
+
+void cirjump_cf_c(double* out_re, double* out_im, const double* u_re, const double* u_im,
+                  const double* x0, const double* kappa, const double* theta,
+                  const double* sigma, const double* l, const double* mu, const double* T);
+
+// The exponent alpha(u) + beta(u) * x0 as assembled from its pieces; its imaginary part
+// is not folded into (-pi, pi]. exp_c of it is cirjump_cf_c, bit for bit.
+void cirjump_logcf_c(double* out_re, double* out_im, const double* u_re, const double* u_im,
+                     const double* x0, const double* kappa, const double* theta,
+                     const double* sigma, const double* l, const double* mu, const double* T);
+
+// Both gateways skip the kernel, which would divide by 2u, when both parts of u are
+// within this bound of zero (strictly; a NaN part is never near the origin).
+inline bool cirjump_near_origin(double u_re, double u_im) {
+  return cplx::abs_double(u_re) < 1e-10 && cplx::abs_double(u_im) < 1e-10;
+}
