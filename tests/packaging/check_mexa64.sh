@@ -1,6 +1,12 @@
 #!/usr/bin/env bash
-# check_mexa64.sh FILE: exports, symbol versions and needed libraries of one deliverable.
+# check_mexa64.sh [--sanitizer-runtimes] FILE: exports, symbol versions and needed
+# libraries of one deliverable. The option also allows the sanitizers' runtimes.
 set -euo pipefail
+runtimes=""
+if [ "$1" = --sanitizer-runtimes ]; then
+  runtimes='|lib(a|ub|l)san\.so\.[0-9]+'
+  shift
+fi
 file=$1
 fail() { echo "FAIL $file: $*" >&2; exit 1; }
 
@@ -17,6 +23,6 @@ needed=$(readelf -d "$file" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort)
 for lib in libmx.so libmex.so libmat.so; do
   grep -qx "$lib" <<<"$needed" || fail "does not need $lib"
 done
-extra=$(grep -v -x -E 'libmx\.so|libmex\.so|libmat\.so|libc\.so\.6|libm\.so\.6' <<<"$needed" || true)
+extra=$(grep -v -x -E 'libmx\.so|libmex\.so|libmat\.so|libc\.so\.6|libm\.so\.6'"$runtimes" <<<"$needed" || true)
 [ -z "$extra" ] || fail "needs more than the host libraries: $(echo $extra)"
 echo "ok $file"
