@@ -34,9 +34,13 @@ function(add_mex name)
     # one cannot shadow it.
     target_link_options(${name} PRIVATE
       "LINKER:--version-script=${PROJECT_SOURCE_DIR}/host/mex.map"
-      "LINKER:--no-undefined"
       "LINKER:--no-as-needed"
       -static-libstdc++ -static-libgcc)
+    # Clang's sanitizer runtimes live in the executable that loads the module, so their
+    # symbols are undefined in it by design.
+    if(NOT (CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND CMAKE_CXX_FLAGS MATCHES "-fsanitize="))
+      target_link_options(${name} PRIVATE "LINKER:--no-undefined")
+    endif()
     target_sources(${name} PRIVATE $<TARGET_OBJECTS:mex_version>)
     set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS "${PROJECT_SOURCE_DIR}/host/mex.map")
   endif()

@@ -32,6 +32,12 @@ void on_fault(int sig, siginfo_t* info, void*) {
 
 }  // namespace
 
+TH_API void mexErrMsgIdAndTxt(const char* id, const char* fmt, ...);
+
+namespace {
+void raise_for_host(const char* id, const char* message) { mexErrMsgIdAndTxt(id, "%s", message); }
+}  // namespace
+
 TH_API void mexErrMsgIdAndTxt(const char* id, const char* fmt, ...) {
   if (active == nullptr || current == nullptr) {
     std::fprintf(stderr, "test host: mexErrMsgIdAndTxt outside a call\n");
@@ -60,6 +66,7 @@ TH_API void th_invoke(th_entry entry, int nlhs, mxArray** plhs, int nrhs, const 
   th_outcome* outer_outcome = current;
   active = &env;
   current = outcome;
+  th_set_error_hook(raise_for_host);
   th_call_begin();
   const int slots = nlhs > 1 ? nlhs : 1;
   const int status = sigsetjmp(env, 1);

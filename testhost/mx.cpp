@@ -94,10 +94,27 @@ std::map<void*, Region>& guarded() {
   return g;
 }
 bool in_call = false;
+std::size_t memory_limit = SIZE_MAX;
+std::size_t taken_in_call = 0;
+void (*raise_error)(const char*, const char*) = nullptr;
 
 [[noreturn]] void die(const char* what) {
   std::fprintf(stderr, "test host: %s\n", what);
   std::abort();
+}
+
+// Books bytes against the call's limit; false when they do not fit.
+bool fits(std::size_t bytes) {
+  if (!in_call) return true;
+  if (bytes > memory_limit - taken_in_call) return false;
+  taken_in_call += bytes;
+  return true;
+}
+
+void out_of_memory() {
+  if (raise_error == nullptr) die("out of memory with no call to end");
+  raise_error("testhost:outOfMemory", "Out of memory: the call asked for more than its limit.");
+  die("the error hook returned");
 }
 
 mxArray* checked(const mxArray* a, const char* op) {
@@ -130,6 +147,11 @@ mxArray* make(int cls, std::size_t m, std::size_t n, bool complex) {
   a->n = n;
   a->elsize = element_size(cls);
   const std::size_t bytes = m * n * a->elsize;
+  if ((m != 0 && n > SIZE_MAX / m) || m * n > SIZE_MAX / a->elsize ||
+      !fits(complex ? (bytes > SIZE_MAX / 2 ? SIZE_MAX : 2 * bytes) : bytes)) {
+    delete a;
+    out_of_memory();
+  }
   a->re = map_region(bytes, 0);
   if (complex) a->im = map_region(bytes, 0);
   if (bytes != 0 && (a->re.base == nullptr || (complex && a->im.base == nullptr)))
@@ -156,6 +178,7 @@ void fill_garbage(const Region& r) {
 }
 
 void* allocate(std::size_t bytes, bool zero) {
+  if (!fits(bytes)) return nullptr;
   Region r = map_region(bytes == 0 ? 1 : bytes, zero ? 0 : -1);
   if (r.base == nullptr) return nullptr;
   if (!zero) fill_garbage(r);
@@ -315,8 +338,12 @@ TH_API bool th_locate(const void* addr, char* out, size_t len) {
   return false;
 }
 
+TH_API void th_set_memory_limit(size_t bytes) { memory_limit = bytes; }
+TH_API void th_set_error_hook(void (*raise)(const char*, const char*)) { raise_error = raise; }
+
 TH_API void th_call_begin() {
   in_call = true;
+  taken_in_call = 0;
 }
 
 TH_API void th_call_end(bool failed, mxArray** keep, int nkeep, int* leaked_arrays,

@@ -48,7 +48,13 @@ struct th_outcome {
 void th_invoke(th_entry entry, int nlhs, mxArray** plhs, int nrhs, const mxArray** prhs,
                th_outcome* outcome);
 
+// Memory a call may take (arrays it creates plus scratch), in bytes; unlimited unless
+// set. Past it a creation ends the call with "testhost:outOfMemory", as a host that has
+// run out of memory does, and mxMalloc or mxCalloc answer a null pointer.
+void th_set_memory_limit(size_t bytes);
+
 // Hooks between the two libraries (libmex drives, libmx keeps the books).
 void th_call_begin();
+void th_set_error_hook(void (*raise)(const char* id, const char* message));
 void th_call_end(bool failed, mxArray** keep, int nkeep, int* leaked_arrays, int* leaked_blocks);
 }

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# run_fuzz.sh replay TARGET CORPUS_DIR: runs every committed input once.
+# run_fuzz.sh run TARGET CORPUS_DIR SECONDS: fuzzes from the committed inputs for a while;
+#   new inputs go to a scratch folder, a finding is kept under artifacts/ beside TARGET.
+set -euo pipefail
+mode=$1 target=$2 corpus=$3
+name=$(basename "$target")
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allow_user_segv_handler=1:abort_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+artifacts="$(dirname "$target")/artifacts/$name"
+mkdir -p "$artifacts"
+
+case $mode in
+  replay)
+    shopt -s nullglob
+    inputs=("$corpus"/*)
+    if [ ${#inputs[@]} -eq 0 ]; then
+      echo "$name: no committed inputs"
+      exit 0
+    fi
+    "$target" -artifact_prefix="$artifacts/" "${inputs[@]}" 2>&1 | tail -n 40
+    exit "${PIPESTATUS[0]}"
+    ;;
+  run)
+    seconds=$4
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+    [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/ 2>/dev/null || true
+    "$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -print_final_stats=1 \
+      -artifact_prefix="$artifacts/" "$work" 2>&1 | grep -v -E '^#[0-9]+\s+(NEW|REDUCE|pulse)' | tail -n 60
+    exit "${PIPESTATUS[0]}"
+    ;;
+  *) echo "run_fuzz.sh: unknown mode $mode" >&2; exit 2 ;;
+esac
