@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # deps.sh GROUP...: installs the Debian packages a group of steps needs, if missing.
-# Groups: base (compilers, CMake, GoogleTest, Google Benchmark).
+# Groups: base (compilers, CMake, GoogleTest, Google Benchmark); fuzz (clang with
+# libFuzzer and the sanitizer runtimes, the symbolizer for their reports).
 set -euo pipefail
 
 packages_for() {
   case $1 in
     base) echo "g++ cmake ninja-build libgtest-dev libbenchmark-dev binutils" ;;
+    fuzz) echo "clang-14 libclang-rt-14-dev llvm-14" ;;
     *) echo "deps.sh: unknown group '$1'" >&2; exit 2 ;;
   esac
 }

@@ -6,6 +6,9 @@ set -euo pipefail
 mode=$1 target=$2 corpus=$3
 name=$(basename "$target")
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allow_user_segv_handler=1:abort_on_error=1}
+if [ -z "${ASAN_SYMBOLIZER_PATH:-}" ] && [ -x /usr/lib/llvm-14/bin/llvm-symbolizer ]; then
+  export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-14/bin/llvm-symbolizer
+fi
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 artifacts="$(dirname "$target")/artifacts/$name"
 mkdir -p "$artifacts"
@@ -18,17 +21,23 @@ case $mode in
       echo "$name: no committed inputs"
       exit 0
     fi
-    "$target" -artifact_prefix="$artifacts/" "${inputs[@]}" 2>&1 | tail -n 40
-    exit "${PIPESTATUS[0]}"
+    set +e
+    "$target" -artifact_prefix="$artifacts/" "${inputs[@]}" >"$artifacts/replay.log" 2>&1
+    status=$?
+    tail -n 40 "$artifacts/replay.log"
+    exit $status
     ;;
   run)
     seconds=$4
     work=$(mktemp -d)
     trap 'rm -rf "$work"' EXIT
     [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/ 2>/dev/null || true
+    set +e
     "$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -print_final_stats=1 \
-      -artifact_prefix="$artifacts/" "$work" 2>&1 | grep -v -E '^#[0-9]+\s+(NEW|REDUCE|pulse)' | tail -n 60
-    exit "${PIPESTATUS[0]}"
+      -artifact_prefix="$artifacts/" "$work" >"$artifacts/run.log" 2>&1
+    status=$?
+    grep -v -E '^#[0-9]+[[:space:]]+(NEW|REDUCE|pulse)' "$artifacts/run.log" | tail -n 60
+    exit $status
     ;;
   *) echo "run_fuzz.sh: unknown mode $mode" >&2; exit 2 ;;
 esac
