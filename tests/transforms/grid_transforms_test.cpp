@@ -126,6 +126,30 @@ class Grid : public ::testing::Test {
 th::Mex* Grid::quarterly_ = nullptr;
 th::Mex* Grid::timed_ = nullptr;
 
+// The closed form transcribed step by step as the model's documentation writes it, each
+// product and quotient in its written order. Riccati tolerances cannot see a regrouped
+// sum or product; this can, bit for bit.
+double as_written(const Name& n, double t) {
+  double s = n.sigma;
+  if (!(s > 1e-5)) s = 1e-5;
+  const double gamma = std::sqrt(n.kappa * n.kappa - 2 * (s * s) * n.u);
+  const double two_u = 2 * n.u;
+  const double c1 = (gamma + n.kappa) / two_u;
+  const double d1 = (gamma - n.kappa) / two_u;
+  const double c2 = 1 - n.mu / c1;
+  const double d2 = (n.mu + d1) / c1;
+  const double A1 = ((-2 * n.kappa) * n.theta) / (s * s);
+  const double A2 = (n.l * (((c2 * d1) / c1) - d2)) / (((-gamma) * c2) * d2);
+  const double A3 = ((n.l / c2) - n.l) + ((n.kappa * n.theta) / c1);
+  const double E = std::exp((-gamma) * t);
+  const double D = c1 + (d1 * E);
+  const double beta = (1 - E) / D;
+  const double log1 = std::log(D / (c1 + d1));
+  const double log2 = std::log((c2 + (d2 * E)) / (c2 + d2));
+  const double alpha = ((A1 * log1) + (A2 * log2)) + (A3 * t);
+  return std::exp(alpha + (beta * n.x0));
+}
+
 // The grid of each name is its quarterly schedule counted back from its own maturity;
 // all names share ceil(4 * max(T, 0)) columns.
 TEST_F(Grid, QuarterlyGridsAlignOnEachMaturity) {
@@ -250,6 +274,31 @@ TEST_F(Grid, TimedOnQuarterlyGridIsQuarterlyBitForBit) {
     if (std::isnan(q.at(i, 0))) ++nan_rows;
   }
   EXPECT_GT(nan_rows, 0u);  // u = 200 lies past kappa^2 / (2 sigma^2): a NaN row
+}
+
+TEST_F(Grid, BothFollowTheClosedFormAsWrittenBitForBit) {
+  std::mt19937_64 rng(99);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  std::vector<Name> names;
+  for (int i = 0; i < 300; ++i) {
+    const double mag = std::pow(10.0, unit(rng) * 8 - 6);
+    names.push_back({unit(rng) * 0.3, 0.01 + 3 * unit(rng), unit(rng) * 0.2,
+                     i % 11 == 0 ? -0.1 : unit(rng) * 0.8, i % 3 == 0 ? 0.0 : unit(rng) * 3,
+                     unit(rng) * 0.5, unit(rng) * 9, unit(rng) < 0.85 ? -mag : mag});
+  }
+  const Matrix q = quarterly(names);
+  ASSERT_TRUE(q.r.ok);
+  std::vector<double> t(names.size() * 5);
+  for (double& x : t) x = unit(rng) * 12 - 1;
+  const Matrix v = timed(names, t, 5);
+  ASSERT_TRUE(v.r.ok);
+  std::vector<double> want_q, want_v;
+  for (std::size_t j = 0; j < q.cols; ++j)
+    for (std::size_t i = 0; i < names.size(); ++i)
+      want_q.push_back(as_written(names[i], grid_start(names[i].T) + 0.25 * j));
+  for (std::size_t k = 0; k < t.size(); ++k) want_v.push_back(as_written(names[k % names.size()], t[k]));
+  EXPECT_TRUE(th::same_bits(q.v, want_q));
+  EXPECT_TRUE(th::same_bits(v.v, want_v));
 }
 
 // A volatility at or below 1e-5, negative or NaN is computed as 1e-5 on a local value;
