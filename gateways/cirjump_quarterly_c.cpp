@@ -29,14 +29,15 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   double Tmax = 0.0;
   for (std::uint32_t i = 0; i < m; ++i) {
     if (!std::isfinite(T[i]))
-      call.fail("badMaturity", "%s: T must hold finite maturities (element %u is %g).", fn,
-                i + 1, T[i]);
+      call.fail("badMaturity", "%s: T must hold finite maturities; element %u is not finite.", fn,
+                i + 1);
     Tmax = Tmax > T[i] ? Tmax : T[i];
   }
   const double quarters = std::ceil(4.0 * Tmax);
   if (!(quarters <= 2147483647.0))
-    call.fail("badMaturity", "%s: T must stay below 536870911.75 years (4*max(T) is %g).", fn,
-              4.0 * Tmax);
+    call.fail("badMaturity",
+              "%s: T must not exceed 536870911.75 years, so that its quarters fit a 32-bit count.",
+              fn);
   const std::int32_t ncols = static_cast<std::int32_t>(quarters);
 
   // The output comes before the scratch, so a too-large result fails with nothing of

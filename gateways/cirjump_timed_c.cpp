@@ -27,6 +27,6 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
                      "%s: TIMES must have at least as many rows as X0.", fn);
 
   double* v = call.output(OUT_V, m, n);
-  cirjump_timed_c(x0.re, times.re, kappa, theta, sigma, l, mu, v, u,
-                  static_cast<std::int32_t>(m), static_cast<std::int32_t>(n));
+  cirjump_timed_c(x0.re, times.re, kappa, theta, sigma, l, mu, v, u, static_cast<std::int32_t>(m),
+                  static_cast<std::int32_t>(n));
 }

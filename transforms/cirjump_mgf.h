@@ -18,8 +18,7 @@ struct MgfName {
 // 1e-5); the caller's array is never touched. The groupings are part of the result:
 // 2 * s^2 * u is (2 * (s * s)) * u, A2 is (l * (...)) / ((-gamma * c2) * d2), A3 is
 // ((l / c2) - l) + (kappa * theta) / c1.
-inline MgfName mgf_name(double kappa, double theta, double sigma, double l, double mu,
-                        double u) {
+inline MgfName mgf_name(double kappa, double theta, double sigma, double l, double mu, double u) {
   const double s = sigma > 1e-5 ? sigma : 1e-5;
   MgfName k;
   k.gamma = std::sqrt(kappa * kappa - 2.0 * (s * s) * u);
@@ -56,6 +55,5 @@ void cirjump_quarterly_c(const double* x0, const double* grid_start, const doubl
 // V(i, j) at out[i + m*j] for t = times[i + m*j], j < n. Every u goes through the closed
 // form except u == 0 exactly, where it is 0/0 and the row is its true value 1.0.
 void cirjump_timed_c(const double* x0, const double* times, const double* kappa,
-                     const double* theta, const double* sigma, const double* l,
-                     const double* mu, double* out, const double* u, std::int32_t m,
-                     std::int32_t n);
+                     const double* theta, const double* sigma, const double* l, const double* mu,
+                     double* out, const double* u, std::int32_t m, std::int32_t n);

@@ -1,6 +1,6 @@
-#include "transforms/cirjump_mgf.h"
-
 #include <cstddef>
+
+#include "transforms/cirjump_mgf.h"
 
 void cirjump_quarterly_c(const double* x0, const double* grid_start, const double* kappa,
                          const double* theta, const double* sigma, const double* l,

@@ -1,11 +1,10 @@
-#include "transforms/cirjump_mgf.h"
-
 #include <cstddef>
 
+#include "transforms/cirjump_mgf.h"
+
 void cirjump_timed_c(const double* x0, const double* times, const double* kappa,
-                     const double* theta, const double* sigma, const double* l,
-                     const double* mu, double* out, const double* u, std::int32_t m,
-                     std::int32_t n) {
+                     const double* theta, const double* sigma, const double* l, const double* mu,
+                     double* out, const double* u, std::int32_t m, std::int32_t n) {
   const std::size_t rows = m > 0 ? static_cast<std::size_t>(m) : 0;
   for (std::int32_t i = 0; i < m; ++i) {
     double* row = out + i;

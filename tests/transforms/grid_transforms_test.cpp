@@ -215,7 +215,8 @@ TEST_F(Grid, BothMatchRiccatiSolution) {
         continue;
       }
       const double want = reference(names[i], t);
-      EXPECT_NEAR(q.at(i, j), want, 1e-10 * want) << "name " << i << " u " << names[i].u << " t " << t;
+      EXPECT_NEAR(q.at(i, j), want, 1e-10 * want)
+          << "name " << i << " u " << names[i].u << " t " << t;
     }
 
   // Unsorted times, negative ones included, each its own evaluation.
@@ -296,7 +297,8 @@ TEST_F(Grid, BothFollowTheClosedFormAsWrittenBitForBit) {
   for (std::size_t j = 0; j < q.cols; ++j)
     for (std::size_t i = 0; i < names.size(); ++i)
       want_q.push_back(as_written(names[i], grid_start(names[i].T) + 0.25 * j));
-  for (std::size_t k = 0; k < t.size(); ++k) want_v.push_back(as_written(names[k % names.size()], t[k]));
+  for (std::size_t k = 0; k < t.size(); ++k)
+    want_v.push_back(as_written(names[k % names.size()], t[k]));
   EXPECT_TRUE(th::same_bits(q.v, want_q));
   EXPECT_TRUE(th::same_bits(v.v, want_v));
 }
@@ -326,16 +328,17 @@ TEST_F(Grid, VolatilityFloorLeavesArgumentAlone) {
 // gives rows of 1.0 whatever the parameters; any other u, however small, goes through the
 // closed form in cirjump_timed_c, while cirjump_quarterly_c answers its band with 1.0.
 TEST_F(Grid, ExactOnesAtTimeZeroAndAtZeroArgument) {
-  const std::vector<Name> kinds = {
-      base, {0.02, 0.5, 0.03, 0.1, 0.0, 0.05, 1.0, -3.0}, {0.1, 1.2, 0.05, 0.0, 1.0, 0.1, 1.0, 0.4}};
+  const std::vector<Name> kinds = {base,
+                                   {0.02, 0.5, 0.03, 0.1, 0.0, 0.05, 1.0, -3.0},
+                                   {0.1, 1.2, 0.05, 0.0, 1.0, 0.1, 1.0, 0.4}};
   const Matrix z = timed(kinds, {0.0, 0.0, 0.0, -0.0, -0.0, -0.0}, 2);
   ASSERT_TRUE(z.r.ok);
   EXPECT_TRUE(th::same_bits(z.v, std::vector<double>(6, 1.0)));
 
   // u = 0: the closed form is 0/0 there; the true value is 1, even for parameters that
   // would give NaN elsewhere.
-  std::vector<Name> zero = {with(base, 1.0, 0.0), with(base, 1.0, -0.0),
-                            {nan, nan, nan, nan, nan, nan, 1.0, 0.0}};
+  std::vector<Name> zero = {
+      with(base, 1.0, 0.0), with(base, 1.0, -0.0), {nan, nan, nan, nan, nan, nan, 1.0, 0.0}};
   const Matrix v = timed(zero, {0.5, 0.5, 0.5, 3.0, 3.0, 3.0, -1.0, -1.0, -1.0}, 3);
   EXPECT_TRUE(th::same_bits(v.v, std::vector<double>(9, 1.0)));
 
@@ -348,7 +351,8 @@ TEST_F(Grid, ExactOnesAtTimeZeroAndAtZeroArgument) {
   }
   // The quarterly band is strict: +-1e-10 themselves go through the closed form.
   std::vector<Name> band;
-  for (double u : {0.0, -0.0, 9.99e-11, -9.99e-11, 1e-10, -1e-10}) band.push_back(with(base, 3.0, u));
+  for (double u : {0.0, -0.0, 9.99e-11, -9.99e-11, 1e-10, -1e-10})
+    band.push_back(with(base, 3.0, u));
   band.push_back({nan, nan, nan, nan, nan, nan, 3.0, 5e-11});
   const Matrix q = quarterly(band);
   ASSERT_TRUE(q.r.ok);
@@ -373,32 +377,39 @@ TEST_F(Grid, ShapesAndOutputSlots) {
   Columns c = columns(two);
   // TIMES with more rows than names is read with m rows per column.
   th::Array t3 = th::real(3, 2, {0.1, 0.2, 0.3, 0.4, 0.5, 0.6});
-  const Matrix wide = finish(timed_->call({&c.x0, &c.kappa, &c.theta, &c.sigma, &c.l, &c.mu, &c.u, &t3}));
+  const Matrix wide =
+      finish(timed_->call({&c.x0, &c.kappa, &c.theta, &c.sigma, &c.l, &c.mu, &c.u, &t3}));
   const Matrix same = timed(two, {0.1, 0.2, 0.3, 0.4}, 2);
   EXPECT_EQ(wide.rows, 2u);
   EXPECT_EQ(wide.cols, 2u);
   EXPECT_TRUE(th::same_bits(wide.v, same.v));
 
   // Names come from the rows of X0: a row vector is one name, an m-by-0 X0 none.
-  th::Array x0row = th::row({base.x0, 9.0, 9.0}), x0none = th::empty(3, 0), t1 = th::real(2, 1, {2.0, 2.0});
-  const Matrix r1 = finish(quarterly_->call({&x0row, &c.kappa, &c.theta, &c.sigma, &c.l, &c.mu, &c.T, &c.u}));
+  th::Array x0row = th::row({base.x0, 9.0, 9.0}), x0none = th::empty(3, 0),
+            t1 = th::real(2, 1, {2.0, 2.0});
+  const Matrix r1 =
+      finish(quarterly_->call({&x0row, &c.kappa, &c.theta, &c.sigma, &c.l, &c.mu, &c.T, &c.u}));
   const Matrix one = quarterly({base});
   EXPECT_EQ(r1.rows, 1u);
   EXPECT_TRUE(th::same_bits(r1.v, one.v));
-  const Matrix r0 = finish(quarterly_->call({&x0none, &c.kappa, &c.theta, &c.sigma, &c.l, &c.mu, &c.T, &c.u}));
+  const Matrix r0 =
+      finish(quarterly_->call({&x0none, &c.kappa, &c.theta, &c.sigma, &c.l, &c.mu, &c.T, &c.u}));
   EXPECT_EQ(r0.rows, 0u);
   EXPECT_EQ(r0.cols, 0u);
-  const Matrix r0t = finish(timed_->call({&x0none, &c.kappa, &c.theta, &c.sigma, &c.l, &c.mu, &c.u, &t1}));
+  const Matrix r0t =
+      finish(timed_->call({&x0none, &c.kappa, &c.theta, &c.sigma, &c.l, &c.mu, &c.u, &t1}));
   EXPECT_EQ(r0t.rows, 0u);
   EXPECT_EQ(r0t.cols, 1u);
 
   // nlhs = 0 still fills the one slot the host offers; a complex argument is read by its
   // real part.
-  const Matrix n0 = finish(quarterly_->call({&c.x0, &c.kappa, &c.theta, &c.sigma, &c.l, &c.mu, &c.T, &c.u}, 0));
+  const Matrix n0 =
+      finish(quarterly_->call({&c.x0, &c.kappa, &c.theta, &c.sigma, &c.l, &c.mu, &c.T, &c.u}, 0));
   const Matrix ref = quarterly(two);
   EXPECT_TRUE(th::same_bits(n0.v, ref.v));
   th::Array cu = th::complex(2, 1, {base.u, -2.0}, {7.0, 7.0});
-  const Matrix cx = finish(quarterly_->call({&c.x0, &c.kappa, &c.theta, &c.sigma, &c.l, &c.mu, &c.T, &cu}));
+  const Matrix cx =
+      finish(quarterly_->call({&c.x0, &c.kappa, &c.theta, &c.sigma, &c.l, &c.mu, &c.T, &cu}));
   EXPECT_TRUE(th::same_bits(cx.v, ref.v));
 }
 
@@ -408,8 +419,8 @@ TEST_F(Grid, BadArgumentsRaiseErrors) {
   th::Array Tnan = th::column({1.0, nan, 3.0}), Tinf = th::column({inf, 1.0, 1.0}),
             Tninf = th::column({1.0, 1.0, -inf}), Thuge = th::column({1.0, 6e8, 1.0}),
             Tedge = th::column({536870911.75 + 1e-7, 1.0, 1.0});
-  th::Array times3 = th::real(3, 2, {0, 1, 2, 3, 4, 5}), times2 = th::real(2, 3, {0, 1, 2, 3, 4, 5}),
-            timesrow = th::row({1, 2, 3, 4, 5, 6});
+  th::Array times3 = th::real(3, 2, {0, 1, 2, 3, 4, 5}),
+            times2 = th::real(2, 3, {0, 1, 2, 3, 4, 5}), timesrow = th::row({1, 2, 3, 4, 5, 6});
   th::Array i32 = th::of_class(th::Int32, 3, 1), sp = th::sparse(3, 1, 1),
             single = th::of_class(th::Single, 3, 1), chr = th::of_class(th::Char, 3, 1);
   struct Case {
@@ -423,9 +434,15 @@ TEST_F(Grid, BadArgumentsRaiseErrors) {
   const th::Mex* V = timed_;
   const std::vector<Case> cases = {
       {"no arguments", Q, {}, "notEnoughInputs", nullptr},
-      {"seven arguments", V, {&p3, &p3, &p3, &p3, &p3, &p3, &u3}, "notEnoughInputs",
+      {"seven arguments",
+       V,
+       {&p3, &p3, &p3, &p3, &p3, &p3, &u3},
+       "notEnoughInputs",
        "cirjump_timed_c: 8 input arguments are required, 7 were given."},
-      {"short KAPPA", Q, {&p3, &p2, &p3, &p3, &p3, &p3, &T3, &u3}, "tooShort",
+      {"short KAPPA",
+       Q,
+       {&p3, &p2, &p3, &p3, &p3, &p3, &T3, &u3},
+       "tooShort",
        "cirjump_quarterly_c: KAPPA must have at least as many elements as X0 has rows."},
       {"short THETA", V, {&p3, &p3, &p2, &p3, &p3, &p3, &u3, &times3}, "tooShort", nullptr},
       {"empty SIGMA", Q, {&p3, &p3, &p3, &e, &p3, &p3, &T3, &u3}, "tooShort", nullptr},
@@ -433,19 +450,39 @@ TEST_F(Grid, BadArgumentsRaiseErrors) {
       {"short MU", Q, {&p3, &p3, &p3, &p3, &p3, &p2, &T3, &u3}, "tooShort", nullptr},
       {"short T", Q, {&p3, &p3, &p3, &p3, &p3, &p3, &p2, &u3}, "tooShort", nullptr},
       {"short U", Q, {&p3, &p3, &p3, &p3, &p3, &p3, &T3, &p2}, "tooShort", nullptr},
-      {"short U (timed)", V, {&p3, &p3, &p3, &p3, &p3, &p3, &p2, &times3}, "tooShort",
+      {"short U (timed)",
+       V,
+       {&p3, &p3, &p3, &p3, &p3, &p3, &p2, &times3},
+       "tooShort",
        "cirjump_timed_c: U must have at least as many elements as X0 has rows."},
-      {"TIMES with fewer rows", V, {&p3, &p3, &p3, &p3, &p3, &p3, &u3, &times2}, "tooShort",
+      {"TIMES with fewer rows",
+       V,
+       {&p3, &p3, &p3, &p3, &p3, &p3, &u3, &times2},
+       "tooShort",
        "cirjump_timed_c: TIMES must have at least as many rows as X0."},
       {"TIMES a row", V, {&p3, &p3, &p3, &p3, &p3, &p3, &u3, &timesrow}, "tooShort", nullptr},
-      {"NaN maturity", Q, {&p3, &p3, &p3, &p3, &p3, &p3, &Tnan, &u3}, "badMaturity",
-       "cirjump_quarterly_c: T must hold finite maturities (element 2 is nan)."},
+      {"NaN maturity",
+       Q,
+       {&p3, &p3, &p3, &p3, &p3, &p3, &Tnan, &u3},
+       "badMaturity",
+       "cirjump_quarterly_c: T must hold finite maturities; element 2 is not finite."},
       {"infinite maturity", Q, {&p3, &p3, &p3, &p3, &p3, &p3, &Tinf, &u3}, "badMaturity", nullptr},
-      {"minus infinite maturity", Q, {&p3, &p3, &p3, &p3, &p3, &p3, &Tninf, &u3}, "badMaturity",
+      {"minus infinite maturity",
+       Q,
+       {&p3, &p3, &p3, &p3, &p3, &p3, &Tninf, &u3},
+       "badMaturity",
        nullptr},
-      {"huge maturity", Q, {&p3, &p3, &p3, &p3, &p3, &p3, &Thuge, &u3}, "badMaturity", nullptr},
-      {"maturity just past the count range", Q, {&p3, &p3, &p3, &p3, &p3, &p3, &Tedge, &u3},
-       "badMaturity", nullptr},
+      {"huge maturity",
+       Q,
+       {&p3, &p3, &p3, &p3, &p3, &p3, &Thuge, &u3},
+       "badMaturity",
+       "cirjump_quarterly_c: T must not exceed 536870911.75 years, so that its quarters fit a "
+       "32-bit count."},
+      {"maturity just past the count range",
+       Q,
+       {&p3, &p3, &p3, &p3, &p3, &p3, &Tedge, &u3},
+       "badMaturity",
+       nullptr},
       {"int32 X0", Q, {&i32, &p3, &p3, &p3, &p3, &p3, &T3, &u3}, "notDouble", nullptr},
       {"single TIMES", V, {&p3, &p3, &p3, &p3, &p3, &p3, &u3, &single}, "notDouble", nullptr},
       {"char MU", V, {&p3, &p3, &p3, &p3, &p3, &chr, &u3, &times3}, "notDouble", nullptr},
