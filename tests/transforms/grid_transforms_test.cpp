@@ -257,7 +257,7 @@ TEST_F(Grid, TimedOnQuarterlyGridIsQuarterlyBitForBit) {
     n.u = (unit(rng) < 0.8 ? -mag : mag);
     names.push_back(n);
   }
-  for (double u : {1e-10, -1e-10, 5e-11, 0.0, -0.0, 200.0}) names.push_back(with(base, 2.6, u));
+  for (double u : {1e-10, -1e-10, 5e-11, 0.0, -0.0, 200.0, nan}) names.push_back(with(base, 2.6, u));
   names.push_back({0.02, 0.5, 0.03, nan, 0.2, 0.05, 1.0, -1.0});
   names.push_back({nan, 0.5, 0.03, 0.1, 0.2, 0.05, 1.0, -1.0});
 
@@ -274,7 +274,7 @@ TEST_F(Grid, TimedOnQuarterlyGridIsQuarterlyBitForBit) {
     EXPECT_TRUE(th::same_bits(q.row(i), v.row(i))) << "name " << i << " u " << names[i].u;
     if (std::isnan(q.at(i, 0))) ++nan_rows;
   }
-  EXPECT_GT(nan_rows, 0u);  // u = 200 lies past kappa^2 / (2 sigma^2): a NaN row
+  EXPECT_GT(nan_rows, 1u);  // u = 200 lies past kappa^2 / (2 sigma^2); u = NaN
 }
 
 TEST_F(Grid, BothFollowTheClosedFormAsWrittenBitForBit) {
