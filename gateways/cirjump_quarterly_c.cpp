@@ -40,6 +40,8 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   // The output comes before the scratch, so a too-large result fails with nothing of
   // ours to release.
   double* v = call.output(OUT_V, m, static_cast<std::uint32_t>(ncols));
+  // An empty result has no data to point into and nothing to compute.
+  if (static_cast<std::uint64_t>(m) * static_cast<std::uint32_t>(ncols) == 0) return;
   double* grid_start = call.scratch<double>(m);
   // Each grid is counted back from its maturity; a whole number of quarters starts at
   // 0.25, not 0.

@@ -27,6 +27,8 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
                      "%s: TIMES must have at least as many rows as X0.", fn);
 
   double* v = call.output(OUT_V, m, n);
+  // An empty result has no data to point into and nothing to compute.
+  if (static_cast<std::uint64_t>(m) * n == 0) return;
   cirjump_timed_c(x0.re, times.re, kappa, theta, sigma, l, mu, v, u, static_cast<std::int32_t>(m),
                   static_cast<std::int32_t>(n));
 }

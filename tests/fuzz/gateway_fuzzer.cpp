@@ -26,7 +26,7 @@ namespace {
 
 // Memory one call may take: enough for every shape generated below, small enough that a
 // legal but huge count (2^31 - 1 grid points) meets the host's out-of-memory error.
-constexpr std::size_t call_memory_limit = 64u << 20;
+constexpr std::size_t call_memory_limit = 4u << 20;
 constexpr std::uint64_t max_elements = 1u << 17;
 
 const fuzz::Function* function = nullptr;
