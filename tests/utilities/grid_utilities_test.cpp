@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "testhost/harness.h"
+#include "utilities/grid_bin_index_c2.h"
 
 namespace {
 
@@ -480,6 +481,29 @@ TEST_F(Grid, TransformUsesFirstNImaginaryBreaks) {
   const Z b = transform(0.5, 5, br, cr, th::row({0, 1, 2, -100, 100}), ci);
   EXPECT_TRUE(th::same_bits(a.re, b.re));
   EXPECT_TRUE(th::same_bits(a.im, b.im));
+}
+
+// The piece indices of a curve are the bin pass over the breaks with -1e20 first, held
+// to 1 .. n - 1, whatever the breaks, step or NaNs: checked on the kernel itself, since
+// an index 0 would read before the arrays, where no guard page lies.
+TEST(GridPieces, AreBinIndicesWithFirstBreakReplacedAndHeldToPieces) {
+  std::mt19937_64 rng(3);
+  std::uniform_real_distribution<double> u(-5, 20);
+  for (int trial = 0; trial < 2000; ++trial) {
+    const int n = 2 + static_cast<int>(rng() % 8);
+    const int count = static_cast<int>(rng() % 30);
+    std::vector<double> breaks;
+    for (int m = 0; m < n; ++m) breaks.push_back(rng() % 9 == 0 ? nan : u(rng));
+    if (trial % 2) std::sort(breaks.begin(), breaks.end());
+    const double h = std::vector<double>{0.7, -0.7, 0, nan, 1e30, -1e30}[trial % 6];
+    std::vector<double> replaced = breaks;
+    replaced[0] = -1e20;
+    std::vector<std::int32_t> want(count), got(count, -7);
+    grid_bin_index_c2(want.data(), &h, replaced.data(), count, n);
+    for (std::int32_t& i : want) i = std::clamp(i, 1, n - 1);
+    grid_piece_index(got.data(), &h, breaks.data(), count, n);
+    ASSERT_EQ(got, want) << "h = " << h << ", breaks " << show(breaks);
+  }
 }
 
 }  // namespace
