@@ -7,15 +7,18 @@ void grid_poly3_c2(const double* step, double* out, const double* breaks, const 
   if (count <= 0) return;
   const double h = step[0];
   const std::ptrdiff_t pieces = static_cast<std::ptrdiff_t>(n) - 1;
-  // Horner's scheme one coefficient per sweep; the partial sums wait in out. d is
-  // recomputed each sweep, product first and then the difference, with the same bits.
-  for (std::ptrdiff_t p = 1; p <= 3; ++p) {
-    const double* column = coefs + pieces * p;
-    for (std::int32_t j = 0; j < count; ++j) {
-      const std::ptrdiff_t k = idx[j] - 1;
-      const double d = static_cast<double>(j) * h - breaks[k];
-      const double v = p == 1 ? coefs[k] : out[j];
-      out[j] = d * v + column[k];
-    }
+  const double* c1 = coefs + pieces;
+  const double* c2 = coefs + 2 * pieces;
+  const double* c3 = coefs + 3 * pieces;
+  // Horner's scheme, each product rounded before its sum; d is the rounded product j * h
+  // less the piece's left break. One sweep gives the same values as one sweep per
+  // coefficient with the partial sums kept in out, at half the memory traffic.
+  for (std::int32_t j = 0; j < count; ++j) {
+    const std::ptrdiff_t k = idx[j] - 1;
+    const double d = static_cast<double>(j) * h - breaks[k];
+    double v = coefs[k];
+    v = d * v + c1[k];
+    v = d * v + c2[k];
+    out[j] = d * v + c3[k];
   }
 }
