@@ -483,6 +483,43 @@ TEST_F(Grid, TransformUsesFirstNImaginaryBreaks) {
   EXPECT_TRUE(th::same_bits(a.im, b.im));
 }
 
+// Arbitrary shapes, lengths and values, sorted or not: every call either returns cleanly
+// with outputs of the defined shape or raises an error of its own; none faults.
+TEST_F(Grid, HostileArgumentsNeverFault) {
+  std::mt19937_64 rng(77);
+  const double values[] = {0, 1, -1, 0.5, 3e-11, -3e-11, 1e20, -1e20, -1e21, inf, -inf, nan, 7};
+  const double steps[] = {1, -1, 0, 0.25, nan, inf, -inf, 1e-300, 1e300, -1e22};
+  const double counts[] = {-1, 0, 1, 3, 2.5, 17, nan, inf, 1e10, -1e10};
+  auto array = [&](int max_dim) {
+    const int m = static_cast<int>(rng() % (max_dim + 1)), n = static_cast<int>(rng() % 3);
+    std::vector<double> v(static_cast<std::size_t>(m * n));
+    for (double& x : v) x = values[rng() % std::size(values)];
+    if (rng() % 2) std::sort(v.begin(), v.end());
+    return v.empty() ? th::empty(m, n) : th::real(m, n, v);
+  };
+  for (int trial = 0; trial < 3000; ++trial) {
+    const th::Array h = th::scalar(steps[rng() % std::size(steps)]);
+    const double c = counts[rng() % std::size(counts)];
+    const th::Array count = th::scalar(c);
+    const th::Array br = array(6), cr = array(24), bi = array(6), ci = array(24);
+    const th::Mex* m = trial % 3 == 0 ? bins_ : trial % 3 == 1 ? poly_ : cf_;
+    const th::Result r = m == bins_ ? m->call({&h, &count, &br})
+                         : m == poly_ ? m->call({&h, &count, &br, &cr})
+                                      : m->call({&h, &count, &br, &cr, &bi, &ci});
+    ASSERT_TRUE(r.fault.empty()) << m->name() << ": " << th::describe(r);
+    ASSERT_TRUE(r.args_intact) << m->name();
+    if (!r.ok) {
+      ASSERT_EQ(r.id.rfind(m->name() + ":", 0), 0u) << r.id;
+      continue;
+    }
+    ASSERT_TRUE(r.clean()) << m->name() << ": " << th::describe(r);
+    const std::size_t points = c >= 1 ? static_cast<std::size_t>(c) : 0;
+    const th::Array& o = r.out[0];
+    EXPECT_EQ(o.numel(), points) << m->name();
+    EXPECT_EQ(m == bins_ ? o.cols() : o.rows(), 1u) << m->name();
+  }
+}
+
 // The piece indices of a curve are the bin pass over the breaks with -1e20 first, held
 // to 1 .. n - 1, whatever the breaks, step or NaNs: checked on the kernel itself, since
 // an index 0 would read before the arrays, where no guard page lies.

@@ -16,6 +16,7 @@
 namespace {
 
 const double nan = std::numeric_limits<double>::quiet_NaN();
+const double inf = std::numeric_limits<double>::infinity();
 constexpr double tol = 1e-10;
 
 std::string show(const std::vector<double>& v) {
@@ -260,6 +261,34 @@ TEST_F(Sorted, MergeMatchesConstructedUnion) {
     SCOPED_TRACE("a " + show(a) + "\nb " + show(b));
     const std::vector<double> u = merge(vec(a, trial % 2), vec(b, trial % 3 == 1));
     ASSERT_TRUE(th::same_bits(u, want)) << show(u) << " want " << show(want);
+  }
+}
+
+// Arbitrary shapes and values, sorted or not, NaN and infinities included: every call
+// returns cleanly with columns of the defined lengths; none faults.
+TEST_F(Sorted, HostileArgumentsNeverFault) {
+  std::mt19937_64 rng(99);
+  const double values[] = {0, 1, -1, 1 + 0.5e-10, 1 - 0.5e-10, 1e-10, 2, inf, -inf, nan};
+  auto array = [&](int& length) {
+    const int m = static_cast<int>(rng() % 7), n = static_cast<int>(rng() % 4);
+    std::vector<double> v(static_cast<std::size_t>(m * n));
+    for (double& x : v) x = values[rng() % std::size(values)];
+    if (rng() % 2) std::sort(v.begin(), v.end());
+    length = m * n == 0 ? 0 : std::max(m, n);
+    return v.empty() ? th::empty(m, n) : th::real(m, n, v);
+  };
+  for (int trial = 0; trial < 3000; ++trial) {
+    int la = 0, lb = 0;
+    const th::Array a = array(la), b = array(lb);
+    const th::Result f = find_->call({&a, &b}, 2);
+    ASSERT_TRUE(f.clean()) << th::describe(f);
+    EXPECT_EQ(f.out[0].rows(), static_cast<std::size_t>(la));
+    EXPECT_EQ(f.out[1].rows(), static_cast<std::size_t>(la));
+    const th::Result u = merge_->call({&a, &b});
+    ASSERT_TRUE(u.clean()) << th::describe(u);
+    EXPECT_LE(u.out[0].rows(), static_cast<std::size_t>(la + lb));
+    EXPECT_GE(u.out[0].rows(), static_cast<std::size_t>(std::max(la, lb)));
+    EXPECT_EQ(u.out[0].cols(), 1u);
   }
 }
 
