@@ -26,11 +26,12 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   const host::ComplexOut z = call.output_complex(OUT_Z, 1, count);
   if (count == 0) return;
   // One block for R, I and both index vectors: 24 bytes per point, doubles first.
+  const std::size_t points = static_cast<std::size_t>(count);
   double* block = call.scratch<double>(3 * static_cast<std::uint64_t>(count));
   double* r = block;
-  double* im = block + count;
-  std::int32_t* idx_re = reinterpret_cast<std::int32_t*>(block + 2 * static_cast<std::uint64_t>(count));
-  std::int32_t* idx_im = idx_re + count;
+  double* im = block + points;
+  std::int32_t* idx_re = reinterpret_cast<std::int32_t*>(block + 2 * points);
+  std::int32_t* idx_im = idx_re + points;
   const std::int32_t nn = static_cast<std::int32_t>(n);
   grid_piece_index(idx_re, &h, breaks_re.re, count, n);
   grid_piece_index(idx_im, &h, breaks_im.re, count, n);
