@@ -23,6 +23,12 @@ const double p19 = 524288.0;   // 2^19: ulp 2^-33 (1.16e-10), so x - 1e-10 round
 const double u19 = 0x1p-33;
 const double p20 = 1048576.0;  // 2^20: ulp 2^-32 (2.3e-10), so x - 1e-10 rounds back to x
 const double u20 = 0x1p-32;
+// Across the binade boundary at 256 the tolerance must go on the bound, rounded there,
+// not on the element: moving it to the other side changes these comparisons.
+const double below256 = 0x1.fffffffffffffp+7;              // 256 - 2^-45
+const double above256 = 0x1.0000000000001p+8;              // 256 + 2^-44
+const double lo256 = 256 + 1e-10;                          // lo - 1e-10 > below256
+const double hi256 = std::nextafter(256 - 1e-10, 512.0);   // hi + 1e-10 >= above256
 
 std::string show(const Vec& v) {
   std::string s = "[";
@@ -218,7 +224,7 @@ TEST_F(SearchUtilities, ActiveBoundsTable) {
       {"everything below lo", {1, 2, 3}, 5, 10, 0, 0},
       {"one element above lo", {7}, 1, 0, 1, 1},
       {"one element below lo", {7}, 8, 9, 0, 0},
-      {"first element is never compared with hi", {5, 6}, 0, 1, 1, 1},
+      {"hi below every element: last is first", {5, 6}, 0, 1, 1, 1},
       {"NaN lo", {1, 2, 3}, nan_, 10, 0, 0},
       {"NaN hi", {1, 2, 3}, 1.5, nan_, 2, 2},
       {"NaN elements never qualify", {nan_, 2, 3}, 1, 2.5, 2, 2},
@@ -231,6 +237,8 @@ TEST_F(SearchUtilities, ActiveBoundsTable) {
       // At 2^20 the tolerance rounds away: lo - 1e-10 is lo, hi + 1e-10 is hi.
       {"2^20: one ulp below lo is out", {p20, p20 + u20}, p20 + u20, inf_, 2, 2},
       {"2^20: one ulp above hi is out", {0, p20, p20 + u20}, 0, p20, 1, 2},
+      {"256: lo - 1e-10 rounds above the element", {below256, 300}, lo256, inf_, 2, 2},
+      {"256: hi + 1e-10 rounds onto the element", {0, above256}, 0, hi256, 1, 2},
   };
   for (const Case& c : cases) {
     const Bounds b = bounds(c.x, c.lo, c.hi);
@@ -311,6 +319,7 @@ TEST_F(SearchUtilities, RankPositionsTable) {
       // 2^20: the tolerance vanishes, a value one ulp below the query is passed.
       {"2^20: one ulp below", {p20}, {p20 + u20}, {1.5}},
       {"2^20: equal", {p20}, {p20}, {1}},
+      {"256: q - 1e-10 rounds above the sample", {below256}, {lo256}, {1.5}},
       {"empty queries", {1, 2}, {}, {}},
   };
   for (const auto& c : cases) {
