@@ -1,5 +1,0 @@
-add_mex(preceding_index_c   KERNELS utilities_kernels)
-add_mex(running_peak_c      KERNELS utilities_kernels)
-add_mex(active_bounds_c     KERNELS utilities_kernels)
-add_mex(rank_positions      KERNELS utilities_kernels)
-add_mex(density_tidy_c      KERNELS utilities_kernels)
