@@ -364,6 +364,29 @@ TEST_F(SearchUtilities, RankPositionsMatchPlainCount) {
   }
 }
 
+// Long vectors, where the walks run far: both merges against binary searches.
+TEST_F(SearchUtilities, LongVectorsMatchBinarySearch) {
+  std::mt19937_64 rng(17);
+  for (auto [n, q] : {std::pair<std::size_t, std::size_t>{200000, 150000}, {1000, 200000},
+                      {200000, 50}}) {
+    const Vec ref = sorted_random(rng, n, 100.0);
+    Vec queries = near_values(rng, ref, q / 2);
+    const Vec extra = sorted_random(rng, q - q / 2, 110.0);
+    queries.insert(queries.end(), extra.begin(), extra.end());
+    std::sort(queries.begin(), queries.end());
+    Vec want_pos, want_rank;
+    for (double v : queries) {
+      const std::size_t le = std::upper_bound(ref.begin(), ref.end(), v) - ref.begin();
+      want_pos.push_back(le == 0 ? 1.0 : static_cast<double>(le));
+      const std::size_t below = std::lower_bound(ref.begin(), ref.end(), v - 1e-10) - ref.begin();
+      want_rank.push_back(below == 0 ? 1.0 : static_cast<double>(below) + 0.5);
+    }
+    const th::Array a = th::column(ref), b = th::column(queries);
+    EXPECT_TRUE(th::same_bits(column_result(*preceding_, a, b, q), want_pos)) << n << " " << q;
+    EXPECT_TRUE(th::same_bits(column_result(*ranks_, a, b, q), want_rank)) << n << " " << q;
+  }
+}
+
 // ---------------------------------------------------------------------------------------
 // Argument errors, shared by the three
 
