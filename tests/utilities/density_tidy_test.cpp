@@ -160,7 +160,8 @@ TEST_F(DensityTidy, MatchesBruteForceEnvelope) {
 
 TEST_F(DensityTidy, OneElementEmptyAndMatrices) {
   // One element: clipped and scaled only.
-  for (auto [v, h] : {std::pair<double, double>{5, 2}, {0.3, 0.7}, {-3, 1}, {nan_, 1}, {0, 1}, {-0.0, 2}}) {
+  for (auto [v, h] :
+       {std::pair<double, double>{5, 2}, {0.3, 0.7}, {-3, 1}, {nan_, 1}, {0, 1}, {-0.0, 2}}) {
     const th::Array a = th::scalar(v);
     EXPECT_TRUE(th::same_bits(run(a, h), scaled({v < 0 ? 0.0 : v}, h))) << v << " " << h;
   }

@@ -403,7 +403,8 @@ TEST_F(SearchUtilities, BadArgumentsRaiseErrors) {
   const std::vector<Case> cases = {
       {preceding_, {}, "notEnoughInputs", nullptr},
       {preceding_, {&v}, "notEnoughInputs", nullptr},
-      {preceding_, {&i32, &v}, "notDouble", "preceding_index_c: REF must be a double array, not int32."},
+      {preceding_, {&i32, &v}, "notDouble",
+       "preceding_index_c: REF must be a double array, not int32."},
       {preceding_, {&v, &chr}, "notDouble", nullptr},
       {preceding_, {&sp, &v}, "sparseInput", nullptr},
       {preceding_, {&v, &sp}, "sparseInput", nullptr},
@@ -415,7 +416,8 @@ TEST_F(SearchUtilities, BadArgumentsRaiseErrors) {
       {bounds_, {&e, &e, &e}, "emptyInput", nullptr},
       {bounds_, {&v, &i32, &s}, "notDouble", nullptr},
       {ranks_, {&v}, "notEnoughInputs", nullptr},
-      {ranks_, {&v, &i32}, "notDouble", "rank_positions: QUERIES must be a double array, not int32."},
+      {ranks_, {&v, &i32}, "notDouble",
+       "rank_positions: QUERIES must be a double array, not int32."},
       {ranks_, {&sp, &v}, "sparseInput", nullptr},
   };
   for (const Case& c : cases) {
