@@ -66,8 +66,8 @@ Call::~Call() {
 
 void Call::need_inputs(int n) const {
   if (nrhs_ < n)
-    raise(function_, "notEnoughInputs", "%s: %d input arguments are required, %d %s given.",
-          function_, n, nrhs_, nrhs_ == 1 ? "was" : "were");
+    raise(function_, "notEnoughInputs", "%s: %d input %s required, %d %s given.", function_,
+          n, n == 1 ? "argument is" : "arguments are", nrhs_, nrhs_ == 1 ? "was" : "were");
 }
 
 const mxArray* Call::argument(int slot, const char* name) const {
