@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "testhost/testhost.h"
+#include "testhost/harness.h"
 
 extern "C" {
 double* mxGetPr(const mxArray* a);
@@ -75,6 +75,9 @@ struct Function {
   int outputs;
   const char* hints;
   void (*expect)(const In& in, Out out[]);
+  // Value facts every result has by definition, whatever the inputs (nullptr: none
+  // checked); returns what is wrong, or nullptr. Called on outputs of the expected shape.
+  const char* (*values)(const In& in, const std::vector<th::Array>& out) = nullptr;
 };
 
 namespace shapes {
@@ -139,6 +142,61 @@ inline void ranks(const In& in, Out o[]) { o[0] = {6, in.length(1), 1, false}; }
 
 }  // namespace shapes
 
+namespace values {
+
+inline bool whole_in(double v, double lo, double hi) {
+  return v >= lo && v <= hi && v == std::floor(v);
+}
+
+// A single forward counter: indices 0 .. n, never falling.
+inline const char* bin_index(const In& in, const std::vector<th::Array>& out) {
+  const std::uint64_t n = in.length(2);
+  std::int32_t prev = 0;
+  for (std::int32_t v : out[0].int32s()) {
+    if (v < 0 || static_cast<std::uint64_t>(v) > n) return "a bin index outside 0 .. n";
+    if (v < prev) return "bin indices fall";
+    prev = v;
+  }
+  return nullptr;
+}
+
+inline const char* find(const In& in, const std::vector<th::Array>& out) {
+  const double lb = static_cast<double>(in.length(1));
+  for (double f : out[0].re())
+    if (f != 0.0 && f != 1.0) return "a found flag other than 0 or 1";
+  if (out.size() > 1 && out[1])
+    for (double p : out[1].re())
+      if (!whole_in(p, 0.0, lb)) return "a position outside 0 .. length(b)";
+  return nullptr;
+}
+
+inline const char* merge(const In& in, const std::vector<th::Array>& out) {
+  if (out[0].rows() > in.length(0) + in.length(1)) return "more merged values than given";
+  return nullptr;
+}
+
+inline const char* preceding(const In& in, const std::vector<th::Array>& out) {
+  const std::uint64_t n = in.length(0);
+  for (double p : out[0].re())
+    if (n == 0 ? p != 0.0 : !whole_in(p, 1.0, static_cast<double>(n)))
+      return "a position outside 1 .. n (or not 0 with no reference)";
+  return nullptr;
+}
+
+inline const char* bounds(const In& in, const std::vector<th::Array>& out) {
+  const double n = static_cast<double>(in.length(0));
+  const double first = out[0].re()[0];
+  if (!whole_in(first, 0.0, n)) return "first outside 0 .. n";
+  if (out.size() > 1 && out[1]) {
+    const double last = out[1].re()[0];
+    if (first == 0.0 ? last != 0.0 : !whole_in(last, first, n))
+      return "last not 0 with first 0, or outside first .. n";
+  }
+  return nullptr;
+}
+
+}  // namespace values
+
 inline const Function functions[] = {
     {"cirjump_cf_c", 9, 2, "cvsssssss", shapes::complex_transform},
     {"cirjump_logcf_c", 9, 2, "cvsssssss", shapes::complex_transform},
@@ -148,13 +206,13 @@ inline const Function functions[] = {
     {"factor_default_pmf_c2", 3, 1, "vrs", shapes::pmf_column},
     {"sector_default_pmf_c", 7, 1, "vrsgvyy", shapes::pmf_column},
     {"mixed_default_pmf3", 4, 1, "vrbe", shapes::pmf_row},
-    {"grid_bin_index_c2", 3, 1, "hnb", shapes::bin_index},
+    {"grid_bin_index_c2", 3, 1, "hnb", shapes::bin_index, values::bin_index},
     {"grid_poly3_c2", 4, 1, "hnbk", shapes::poly3},
-    {"ordered_find_c", 2, 2, "aq", shapes::find},
-    {"ordered_merge_c", 2, 1, "aq", shapes::merge},
-    {"preceding_index_c", 2, 1, "qa", shapes::preceding},
+    {"ordered_find_c", 2, 2, "aq", shapes::find, values::find},
+    {"ordered_merge_c", 2, 1, "aq", shapes::merge, values::merge},
+    {"preceding_index_c", 2, 1, "qa", shapes::preceding, values::preceding},
     {"running_peak_c", 1, 1, "m", shapes::same_as_first},
-    {"active_bounds_c", 3, 2, "ass", shapes::bounds},
+    {"active_bounds_c", 3, 2, "ass", shapes::bounds, values::bounds},
     {"rank_positions", 2, 1, "qa", shapes::ranks},
     {"density_tidy_c", 2, 1, "ds", shapes::same_as_first},
 };

@@ -257,6 +257,8 @@ void check(const th::Result& r, const std::vector<const mxArray*>& args, int nlh
   }
   for (int k = function->outputs; k < slots; ++k)
     if (r.out[k]) violation("a slot past the defined outputs was filled", r);
+  if (function->values != nullptr)
+    if (const char* wrong = function->values(fuzz::In{args}, r.out)) violation(wrong, r);
 }
 
 }  // namespace
