@@ -93,8 +93,8 @@ TEST(GaussLegendreRule, DefiningValues) {
         const double nearest = static_cast<double>(node ? ez[i] : eom[i]);
         bool off = false;
         for (const Off& o : one_ulp_off) off |= o.npts == npts && o.node == node && o.index == i;
-        const double dist = std::fabs(got - nearest) / std::ldexp(1.0, std::ilogb(nearest) - 52);
-        EXPECT_EQ(dist, off ? 1.0 : 0.0) << npts << (node ? " node " : " weight ") << i;
+        const bool one_ulp = got == std::nextafter(nearest, 2.0) || got == std::nextafter(nearest, -2.0);
+        EXPECT_TRUE(off ? one_ulp : got == nearest) << npts << (node ? " node " : " weight ") << i;
       }
     }
   }
