@@ -62,8 +62,9 @@ void wrapper_loss_dist(double* dist, const double* a, const double* w, const dou
   const std::uint64_t len = static_cast<std::uint64_t>(n) + 1;
 
   // Node loop outside: each count receives its terms node by node, interval by
-  // interval within a node; the sums depend on that order.
-  for (std::uint32_t i = 0; i < npts; ++i) {
+  // interval within a node; the sums depend on that order. Without an interval there
+  // is nothing to visit, however many rows DENS has.
+  for (std::uint32_t i = 0; intervals > 0 && i < npts; ++i) {
     const double zi = rule ? z[i] : 0.0;
     const double wi = rule ? omega[i] : 0.0;
     for (std::uint32_t j = 0; j < intervals; ++j) {
