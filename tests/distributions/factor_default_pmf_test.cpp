@@ -59,7 +59,8 @@ TEST_F(FactorPmf, BandExamples) {
   long double c = 1;  // C(100, k)
   const long double qd = 1 - 0.7;
   for (int k = 0; k <= 81; ++k) {
-    const long double want = c * std::pow(qd, (long double)k) * std::pow(1 - qd, (long double)(100 - k));
+    const long double want = c * std::pow(qd, (long double)k) *
+                             std::pow(1 - qd, (long double)(100 - k));
     EXPECT_NEAR(p100[k], want, 1e-13 * want + 1e-300) << k;
     c = c * (100 - k) / (k + 1);
   }
@@ -102,7 +103,8 @@ TEST_F(FactorPmf, MatchesEnumerationOfDefaultSets) {
       if (std::uint32_t(k) > l) {
         EXPECT_EQ(th::bits(got[k]), 0u) << "trial " << trial << " k " << k;
       } else {
-        EXPECT_NEAR(got[k], (double)e.value[k], 8 * n * dist_test::eps() * (double)e.magnitude[k] + 1e-300)
+        const double tol = 8 * n * dist_test::eps() * (double)e.magnitude[k] + 1e-300;
+        EXPECT_NEAR(got[k], (double)e.value[k], tol)
             << "trial " << trial << " k " << k;
       }
     }
@@ -113,7 +115,8 @@ TEST_F(FactorPmf, MatchesEnumerationOfDefaultSets) {
 // keeps the full range; a large S caps L at n.
 TEST_F(FactorPmf, BandCorners) {
   // p = -1 for 20 names (w = 2, x = 0): S = -20, L = n; entries are (-1)^k C(20,k) 2^(20-k).
-  const std::vector<double> neg = pmf(std::vector<double>(20, 1.0), std::vector<double>(20, 2.0), 0.0);
+  const std::vector<double> neg =
+      pmf(std::vector<double>(20, 1.0), std::vector<double>(20, 2.0), 0.0);
   long double c = 1;
   for (int k = 0; k <= 20; ++k) {
     EXPECT_EQ(neg[k], (double)(c * std::ldexp(k % 2 ? -1.0L : 1.0L, 20 - k))) << k;
@@ -158,7 +161,8 @@ TEST_F(FactorPmf, ProbabilitiesFromTheFactor) {
 
 TEST_F(FactorPmf, ShapesAndArguments) {
   // n is the column count of W: a column W is one name; a complex W uses its real part.
-  th::Array a = th::column({0.5, 0.5, 0.5}), wcol = th::column({0.9, 0.8, 0.7}), x = th::scalar(1.0);
+  th::Array a = th::column({0.5, 0.5, 0.5}), wcol = th::column({0.9, 0.8, 0.7}),
+            x = th::scalar(1.0);
   const std::vector<double> one = run(*m_, {&a, &wcol, &x});
   EXPECT_EQ(one.size(), 2u);
   EXPECT_TRUE(dist_test::same(one, ref::factor({0.5}, {0.9}, 1.0)));
@@ -185,7 +189,8 @@ TEST_F(FactorPmf, ArgumentErrors) {
       {"sparse W", {&a, &sp, &x}, "sparseInput"},
   });
   const th::Result r = m_->call({&a2, &w, &x}, 1);
-  EXPECT_EQ(r.message, "factor_default_pmf_c2: A must have at least as many elements as W has columns.");
+  EXPECT_EQ(r.message,
+            "factor_default_pmf_c2: A must have at least as many elements as W has columns.");
 }
 
 }  // namespace

@@ -26,7 +26,8 @@ TEST(DistributionArtifacts, HostileArgumentsNeverFault) {
   // Sector numbers: mostly whole and in range, now and then not.
   const std::vector<double> sectors = {1, 1, 1, 2, 2, 2, 3, 4, 0, 1.5, nan, -1, inf};
   auto array = [&](int max_rows, int max_cols, bool sector_numbers = false) {
-    const int m = static_cast<int>(rng() % (max_rows + 1)), n = static_cast<int>(rng() % (max_cols + 1));
+    const int m = static_cast<int>(rng() % (max_rows + 1));
+    const int n = static_cast<int>(rng() % (max_cols + 1));
     std::vector<double> v(static_cast<std::size_t>(m * n));
     for (double& x : v)
       x = sector_numbers ? sectors[rng() % (rng() % 4 ? 7 : sectors.size())]

@@ -93,7 +93,8 @@ TEST(GaussLegendreRule, DefiningValues) {
         const double nearest = static_cast<double>(node ? ez[i] : eom[i]);
         bool off = false;
         for (const Off& o : one_ulp_off) off |= o.npts == npts && o.node == node && o.index == i;
-        const bool one_ulp = got == std::nextafter(nearest, 2.0) || got == std::nextafter(nearest, -2.0);
+        const bool one_ulp =
+            got == std::nextafter(nearest, 2.0) || got == std::nextafter(nearest, -2.0);
         EXPECT_TRUE(off ? one_ulp : got == nearest) << npts << (node ? " node " : " weight ") << i;
       }
     }

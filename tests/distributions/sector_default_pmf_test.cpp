@@ -153,7 +153,8 @@ TEST_F(SectorPmf, SameBitsAsTranscription) {
   }
   // p = 1e308 under both values: the average of two equal copies overflows, as defined.
   const Vec big = pmf({{0.0}, {-1e308}, 0.0, {1}, {0.0}, {0.0}, {0.0}});
-  EXPECT_EQ(big, (Vec{-std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()}));
+  const double inf = std::numeric_limits<double>::infinity();
+  EXPECT_EQ(big, (Vec{-inf, inf}));
 }
 
 TEST_F(SectorPmf, ArgumentErrors) {
