@@ -78,6 +78,9 @@ struct Function {
   // Value facts every result has by definition, whatever the inputs (nullptr: none
   // checked); returns what is wrong, or nullptr. Called on outputs of the expected shape.
   const char* (*values)(const In& in, const std::vector<th::Array>& out) = nullptr;
+  // Longest vector the driver makes: the distributions cost the square of the names
+  // times the nodes, so long portfolios only slow the search without reaching new code.
+  std::uint64_t max_len = 1u << 17;
 };
 
 namespace shapes {
@@ -203,9 +206,9 @@ inline const Function functions[] = {
     {"cirjump_quarterly_c", 8, 1, "cvvvvvvv", shapes::quarterly},
     {"cirjump_timed_c", 8, 1, "cvvvvvvm", shapes::timed},
     {"gridded_cf_c", 6, 1, "hnbkbk", shapes::gridded},
-    {"factor_default_pmf_c2", 3, 1, "vrs", shapes::pmf_column},
-    {"sector_default_pmf_c", 7, 1, "vrsgvyy", shapes::pmf_column},
-    {"mixed_default_pmf3", 4, 1, "vrbe", shapes::pmf_row},
+    {"factor_default_pmf_c2", 3, 1, "vrs", shapes::pmf_column, nullptr, 256},
+    {"sector_default_pmf_c", 7, 1, "vrsgvyy", shapes::pmf_column, nullptr, 256},
+    {"mixed_default_pmf3", 4, 1, "vrbe", shapes::pmf_row, nullptr, 256},
     {"grid_bin_index_c2", 3, 1, "hnb", shapes::bin_index, values::bin_index},
     {"grid_poly3_c2", 4, 1, "hnbk", shapes::poly3},
     {"ordered_find_c", 2, 2, "aq", shapes::find, values::find},

@@ -61,12 +61,17 @@ const double specials[] = {
 };
 constexpr int n_specials = sizeof specials / sizeof specials[0];
 
-std::uint64_t pick_size(FuzzedDataProvider& f) {
+std::uint64_t pick_size_unbounded(FuzzedDataProvider& f) {
   const int b = f.ConsumeIntegral<std::uint8_t>();
   if (b < 140) return b % 9;
   if (b < 220) return b % 65;
   if (b < 252) return 64 + f.ConsumeIntegralInRange<std::uint64_t>(0, 4032);
   return f.ConsumeIntegralInRange<std::uint64_t>(4096, max_elements);
+}
+
+std::uint64_t pick_size(FuzzedDataProvider& f) {
+  const std::uint64_t n = pick_size_unbounded(f);
+  return n < function->max_len ? n : function->max_len;
 }
 
 // Values of one array: a style drawn from the input, then a generator; the first few
@@ -188,7 +193,8 @@ th::Array make_argument(FuzzedDataProvider& f, char hint, const Sizes& sizes) {
         break;
     }
   }
-  if (m * n > max_elements) n = max_elements / (m == 0 ? 1 : m);
+  const std::uint64_t most = std::min(max_elements, function->max_len * function->max_len);
+  if (m * n > most) n = most / (m == 0 ? 1 : m);
 
   // A sparse array holds n + 1 column pointers whatever its rows: keep n modest.
   if (cls == -1) return th::sparse(m, n > max_elements ? 0 : n, f.ConsumeIntegralInRange<std::size_t>(0, 4));
