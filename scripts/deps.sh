@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # deps.sh GROUP...: installs the Debian packages a group of steps needs, if missing.
-# Groups: base (compilers, CMake, GoogleTest, Google Benchmark).
+# Groups: base (compilers, CMake, GoogleTest, Google Benchmark);
+#         octave (octave-cli, mkoctfile and Octave's mex.h, make for `pkg install`, and
+#         gnuplot with a font so that octave-cli draws PNG files without a display).
 set -euo pipefail
 
 packages_for() {
   case $1 in
     base) echo "g++ cmake ninja-build libgtest-dev libbenchmark-dev binutils" ;;
+    octave) echo "octave liboctave-dev make gnuplot-nox fonts-freefont-otf" ;;
     *) echo "deps.sh: unknown group '$1'" >&2; exit 2 ;;
   esac
 }
