@@ -8,7 +8,7 @@
 %! assert (size (re), [8 1]); assert (size (im), [8 1]);
 %! for k = 1:numel (u)
 %!   phi = exp (riccati_exponent (u(k), P{1:6}, P{7}));
-%!   assert (abs (complex (re(k), im(k)) - phi) <= rel * abs (phi), true, sprintf ("u = %g%+gi", real (u(k)), imag (u(k))));
+%!   check (abs (complex (re(k), im(k)) - phi) <= rel * abs (phi), true, sprintf ("u = %g%+gi", real (u(k)), imag (u(k))));
 %! endfor
 
 %!test  # other parameter sets, including no jumps and a long horizon

@@ -6,7 +6,7 @@
 %! [re, im] = cirjump_logcf_c (real (u), imag (u), P{:});
 %! for k = 1:numel (u)
 %!   psi = riccati_exponent (u(k), P{1:6}, P{7});
-%!   assert (abs (complex (re(k), im(k)) - psi) < 1e-10 * max (1, abs (psi)), true, sprintf ("u = %g%+gi", real (u(k)), imag (u(k))));
+%!   check (abs (complex (re(k), im(k)) - psi) < 1e-10 * max (1, abs (psi)), true, sprintf ("u = %g%+gi", real (u(k)), imag (u(k))));
 %! endfor
 %! assert (im(7) > pi); assert (im(8) < -pi);
 %! assert (abs (complex (re(7), im(7)) - conj (complex (re(8), im(8)))) < 1e-12);
