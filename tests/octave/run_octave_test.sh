@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# run_octave_test.sh OCTAVE_CLI TEST_FILE FOLDER SOURCE_DIR [FUNCTION]
+# run_octave_test.sh OCTAVE_CLI TEST_FILE FOLDER SOURCE_DIR [FUNCTION[,FUNCTION...]]
 # Runs the %! blocks of one test file in a fresh octave-cli with FOLDER (the installed
 # extensions and help texts) and the test helpers on the path. Exits 77 (skipped) when
-# FUNCTION is named but its extension is not in FOLDER.
+# a named FUNCTION's extension is not in FOLDER.
 set -uo pipefail
 octave=$1 file=$2 folder=$3 src=$4 fn=${5:-}
-if [ -n "$fn" ] && [ ! -e "$folder/$fn.mex" ]; then
-  echo "skipped: $fn.mex is not built in this tree"
-  exit 77
-fi
+for f in ${fn//,/ }; do
+  if [ ! -e "$folder/$f.mex" ]; then
+    echo "skipped: $f.mex is not built in this tree"
+    exit 77
+  fi
+done
 export CIRJUMP_FOLDER=$folder CIRJUMP_SOURCE_DIR=$src
 cd "$(mktemp -d)" || exit 1
 # Octave may print "ignoring const execution_exception& while preparing to exit" as it
