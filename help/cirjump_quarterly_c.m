@@ -12,7 +12,7 @@
 %     KAPPA, THETA, SIGMA, L, MU   at least m elements each: mean-reversion speed,
 %             long-run mean, volatility (values not above 1e-5 are used as 1e-5),
 %             jump rate, mean jump size.
-%     T       at least m maturities in years.
+%     T       at least m finite maturities in years (4*max(T) below 2^31).
 %     U       at least m real transform arguments.
 %   Output:
 %     V       m-by-ncols, ncols = ceil(4*max(T, 0)). V(i, j) is M_i at

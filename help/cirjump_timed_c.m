@@ -10,8 +10,9 @@
 %     X0      m-by-1 column of initial intensities; m = number of rows = names.
 %     KAPPA, THETA, SIGMA, L, MU   at least m elements each (SIGMA values not above
 %             1e-5 are used as 1e-5).
-%     U       at least m real transform arguments. U = 0 is not a special case:
-%             the closed form divides by 2*U and gives NaN there.
+%     U       at least m real transform arguments. There is no band around 0:
+%             only U = 0 itself, where the closed form would divide 0 by 0, gives
+%             its true value 1.
 %     TIMES   m-by-n matrix of times in years, one row per name; n = its columns.
 %             Times need not be sorted or positive.
 %   Output:

@@ -7,7 +7,8 @@
 %   by Fourier inversion, whose tails carry small negative ripples.
 %
 %   Arguments (double):
-%     DENSITY  vector of at least two values on a uniform grid, row or column.
+%     DENSITY  vector of values on a uniform grid, row or column (one value is
+%              scaled to 1/STEP; an empty one comes back empty).
 %     STEP     grid spacing (first element).
 %   Output:
 %     TIDY     new array of the shape of DENSITY.

@@ -17,6 +17,7 @@
 %     Z          1-by-COUNT complex row. Points below the first break use the first
 %                piece; a point within 3e-11 below a break uses the piece starting
 %                there. No grid point may lie beyond the last break less 3e-11.
+%                Octave returns a real row when every imaginary part is zero.
 %
 %   Example:
 %     s = linspace(0, 60, 13);

@@ -5,7 +5,8 @@
 %   Both vectors are walked once from their ends.
 %
 %   Arguments (double):
-%     REF      n >= 1 sorted reference values, row or column.
+%     REF      n sorted reference values, row or column (with none, every
+%              POSITION is 0).
 %     QUERIES  q sorted query values, row or column.
 %   Output:
 %     POSITION  q-by-1 column of whole numbers in 1..n.

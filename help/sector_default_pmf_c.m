@@ -10,7 +10,7 @@
 %     W       1-by-n row of factor-free survival terms; n is its number of columns.
 %     X       common factor value (first element).
 %     SECTOR  at least n sector numbers, whole numbers 1..nsec in ascending order
-%             (names sorted by sector).
+%             (names sorted by sector); other values are errors.
 %     C       at least n loadings on the own sector's factor.
 %     YA      1-by-nsec row, first value of each sector's factor; nsec = its columns.
 %     YB      at least nsec second values.

@@ -46,3 +46,5 @@
 %!error id=cirjump_quarterly_c:notEnoughInputs cirjump_quarterly_c (0.02, 0.5, 0.02, 0.1, 0.2, 0.02, 1)
 %!error id=cirjump_quarterly_c:tooShort cirjump_quarterly_c ([0.02; 0.03], [0.5; 0.5], [0.02; 0.02], 0.1, [0.2; 0.2], [0.02; 0.02], [1; 1], [-1; -1])
 %!error id=cirjump_quarterly_c:notDouble cirjump_quarterly_c (0.02, 0.5, 0.02, 0.1, 0.2, 0.02, 1, true)
+%!error id=cirjump_quarterly_c:badMaturity cirjump_quarterly_c (0.02, 0.5, 0.02, 0.1, 0.2, 0.02, Inf, -1)
+%!error id=cirjump_quarterly_c:badMaturity cirjump_quarterly_c ([0.02; 0.02], [0.5; 0.5], [0.02; 0.02], [0.1; 0.1], [0.2; 0.2], [0.02; 0.02], [1; NaN], [-1; -1])

@@ -34,3 +34,5 @@
 
 %!error id=factor_default_pmf_c2:notEnoughInputs factor_default_pmf_c2 ([1 2], [1 1])
 %!error id=factor_default_pmf_c2:notDouble factor_default_pmf_c2 ([1 2], [1 1], int8 (1))
+%!error id=factor_default_pmf_c2:tooShort factor_default_pmf_c2 (1, [0.9 0.9], 0.5)
+%!error id=factor_default_pmf_c2:emptyInput factor_default_pmf_c2 (1, 0.9, [])

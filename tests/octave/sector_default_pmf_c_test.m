@@ -32,3 +32,7 @@
 %! assert (P, count_distribution (1 - w .* exp (-a * 0.5 - c .* [0.1 0.3 0.3])), 1e-14);
 
 %!error id=sector_default_pmf_c:notEnoughInputs sector_default_pmf_c ([1 2], [1 1], 0, [1 1], [1 1], 0)
+%!error id=sector_default_pmf_c:unsortedSector sector_default_pmf_c ([1 1], [1 1], 0, [2 1], [1 1], [0 0], [0 0])
+%!error id=sector_default_pmf_c:badSector sector_default_pmf_c ([1 1], [1 1], 0, [1 3], [1 1], [0 0], [0 0])
+%!error id=sector_default_pmf_c:badSector sector_default_pmf_c ([1 1], [1 1], 0, [1 1.5], [1 1], [0 0], [0 0])
+%!error id=sector_default_pmf_c:tooShort sector_default_pmf_c ([1 1], [1 1], 0, [1 1], [1 1], [0 0], 0)
