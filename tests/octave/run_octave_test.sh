@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# run_octave_test.sh OCTAVE_CLI TEST_FILE FOLDER SOURCE_DIR [FUNCTION[,FUNCTION...]]
+# run_octave_test.sh OCTAVE_CLI TEST_FILE FOLDER SOURCE_DIR [NEED[,NEED...]]
 # Runs the %! blocks of one test file in a fresh octave-cli with FOLDER (the installed
 # extensions and help texts) and the test helpers on the path. Exits 77 (skipped) when
-# a named FUNCTION's extension is not in FOLDER.
+# a NEED is missing: a function whose extension is not in FOLDER, or a file (a path).
 set -uo pipefail
 octave=$1 file=$2 folder=$3 src=$4 fn=${5:-}
 for f in ${fn//,/ }; do
-  if [ ! -e "$folder/$f.mex" ]; then
-    echo "skipped: $f.mex is not built in this tree"
+  case $f in
+    /*) need=$f ;;
+    *) need=$folder/$f.mex ;;
+  esac
+  if [ ! -e "$need" ]; then
+    echo "skipped: $need is not built in this tree"
     exit 77
   fi
 done
