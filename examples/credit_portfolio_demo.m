@@ -74,8 +74,11 @@ meanX = sum (x .* density) * dx;
 % closed-form check of the mean: d/du Phi at 0 from the Riccati solution
 du = 1e-5;
 [pp, ~] = cirjump_cf_c ([du; -du], [0; 0], c.x0, c.kappa, c.theta, c.sigma, c.l, c.mu, T);
-printf ("\nCommon factor: integral of lambda_c over %g years, density from %d values of its\n", T, numel (s));
-printf ("characteristic function (|phi| < 1e-12 beyond s = %g): mean %.6f (closed form %.6f),\n", smax, meanX, (pp(1) - pp(2)) / (2 * du));
+printf ("\nCommon factor: integral of lambda_c over %g years, density from %d values of its\n", ...
+    T, numel (s));
+printf (["characteristic function (|phi| < 1e-12 beyond s = %g): mean %.6f " ...
+         "(closed form %.6f),\n"], ...
+        smax, meanX, (pp(1) - pp(2)) / (2 * du));
 printf ("smallest raw value %.2e before density_tidy_c.\n", ripple);
 % the same characteristic function from 401 exponent values and two splines
 sc = linspace (0, 400, 401)';
@@ -98,7 +101,8 @@ P = mixed_default_pmf3 (a', w, breaks, dens);
 lossPerDefault = (1 - recovery) / n;
 attach = [0 0.03 0.07 0.10 0.15 0.30];
 L = (0:n) * lossPerDefault;
-trancheLoss = @(PL) arrayfun (@(j) sum (PL .* min (max (L - attach(j), 0), attach(j+1) - attach(j))) ...
+trancheLoss = @(PL) arrayfun (@(j) sum (PL .* min (max (L - attach(j), 0), ...
+    attach(j+1) - attach(j))) ...
                                    / (attach(j+1) - attach(j)), 1:numel (attach) - 1);
 ETL = trancheLoss (P);
 
@@ -112,7 +116,8 @@ Ii = zeros (paths, n); Ic = zeros (paths, 1);
 for step = 1:steps
   [nl, Ji, Ai] = demo_jumps (demo_cir_step (lam, kappa', theta', sigma', dt), kappa', l', mu', dt);
   Ii += (lam + nl - Ji) * dt / 2 + Ai; lam = nl;
-  [nc, Jc, Ac] = demo_jumps (demo_cir_step (lc, c.kappa, c.theta, c.sigma, dt), c.kappa, c.l, c.mu, dt);
+  [nc, Jc, Ac] = demo_jumps (demo_cir_step (lc, c.kappa, c.theta, c.sigma, dt), c.kappa, c.l, ...
+      c.mu, dt);
   Ic += (lc + nc - Jc) * dt / 2 + Ac; lc = nc;
 end
 % name i defaults by T when a unit exponential clock runs out
@@ -125,7 +130,8 @@ seETL = arrayfun (@(j) std (min (max (defaults * lossPerDefault - attach(j), 0),
                        / sqrt (paths), 1:numel (attach) - 1);
 
 %% Results
-printf ("\nDefault-count distribution over %g years (%d names; Monte Carlo: %d paths, %d steps)\n", ...
+printf (["\nDefault-count distribution over %g years (%d names; Monte Carlo: %d paths, " ...
+         "%d steps)\n"], ...
         T, n, paths, steps);
 printf ("  defaults   P(N = k)    Monte Carlo   std. error   (P - MC)/se\n");
 show = find (P > 1e-4);

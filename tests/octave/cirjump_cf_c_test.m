@@ -8,11 +8,13 @@
 %! assert (size (re), [8 1]); assert (size (im), [8 1]);
 %! for k = 1:numel (u)
 %!   phi = exp (riccati_exponent (u(k), P{1:6}, P{7}));
-%!   check (abs (complex (re(k), im(k)) - phi) <= rel * abs (phi), true, sprintf ("u = %g%+gi", real (u(k)), imag (u(k))));
+%!   check (abs (complex (re(k), im(k)) - phi) <= rel * abs (phi), true, sprintf ("u = %g%+gi", ...
+%!       real (u(k)), imag (u(k))));
 %! endfor
 
 %!test  # other parameter sets, including no jumps and a long horizon
-%! for Q = {{0.05, 0.3, 0.05, 0.3, 0, 0, 2}, {0, 1.5, 0.01, 0.05, 1, 0.01, 10}, {0.01, 0.1, 0.02, 0.2, 0.1, 0.1, 0.5}}
+%! for Q = {{0.05, 0.3, 0.05, 0.3, 0, 0, 2}, {0, 1.5, 0.01, 0.05, 1, 0.01, 10}, {0.01, 0.1, ...
+%!     0.02, 0.2, 0.1, 0.1, 0.5}}
 %!   Q = Q{1}; u = [-2; 1i; -1+1i];
 %!   [re, im] = cirjump_cf_c (real (u), imag (u), Q{:});
 %!   for k = 1:numel (u)
@@ -26,7 +28,8 @@
 %! assert (all (re > 0 & re < 1)); assert (abs (im) < 1e-15);
 
 %!test  # near-origin band: exactly 1 + 0i; just outside, the formulas run
-%! [re, im] = cirjump_cf_c ([0; -0; 9e-11; -9e-11; 1e-10; 0], [0; 0; -9e-11; 9e-11; 0; 1e-10], P{:});
+%! [re, im] = cirjump_cf_c ([0; -0; 9e-11; -9e-11; 1e-10; 0], [0; 0; -9e-11; 9e-11; 0; 1e-10], ...
+%!     P{:});
 %! assert (re(1:4), ones (4, 1)); assert (im(1:4), zeros (4, 1));
 %! assert (any ([re(5) - 1, im(5)] != 0)); assert (any ([re(6) - 1, im(6)] != 0));
 %! assert (abs (complex (re(5:6), im(5:6)) - 1) < 1e-8);
@@ -43,7 +46,8 @@
 %! [re, im] = cirjump_cf_c (-1, 0.5, 0.02, 0.8, 0.03, 0.15, 0.4, 0.02, 0);
 %! assert (abs (complex (re, im) - 1) < 1e-14);
 %! [re, im] = cirjump_cf_c (-1, 0.5, 0, 0.8, 0.03, 0.15, 0.4, 0.02, 5);
-%! assert (abs (complex (re, im) - exp (riccati_exponent (-1 + 0.5i, 0, 0.8, 0.03, 0.15, 0.4, 0.02, 5))) < 1e-10);
+%! assert (abs (complex (re, im) - exp (riccati_exponent (-1 + 0.5i, 0, 0.8, 0.03, 0.15, 0.4, ...
+%!     0.02, 5))) < 1e-10);
 %! [re, im] = cirjump_cf_c ([-1; 0; 0], [0; 0; 2], 0.02, 0.8, 0.03, 0, 0.4, 0.02, 5);
 %! assert (isnan ([re([1 3]), im([1 3])]), true (2, 2)); assert ([re(2) im(2)], [1 0]);
 
@@ -70,5 +74,7 @@
 %!error id=cirjump_cf_c:tooShort cirjump_cf_c ([-1; -2], 0, 0.02, 0.8, 0.03, 0.15, 0.4, 0.02, 5)
 %!error id=cirjump_cf_c:emptyInput cirjump_cf_c (-1, 0, [], 0.8, 0.03, 0.15, 0.4, 0.02, 5)
 %!error id=cirjump_cf_c:notDouble cirjump_cf_c (-1, 0, 0.02, single (0.8), 0.03, 0.15, 0.4, 0.02, 5)
-%!error id=cirjump_cf_c:sparseInput cirjump_cf_c (sparse (-1), 0, 0.02, 0.8, 0.03, 0.15, 0.4, 0.02, 5)
-%!error <cirjump_cf_c: U_IM must have at least as many elements as U_RE> cirjump_cf_c ([-1; -2], 0, 0.02, 0.8, 0.03, 0.15, 0.4, 0.02, 5)
+%!error id=cirjump_cf_c:sparseInput cirjump_cf_c (sparse (-1), 0, 0.02, 0.8, 0.03, 0.15, 0.4, ...
+%!    0.02, 5)
+%!error <cirjump_cf_c: U_IM must have at least as many elements as U_RE>
+%! cirjump_cf_c ([-1; -2], 0, 0.02, 0.8, 0.03, 0.15, 0.4, 0.02, 5)

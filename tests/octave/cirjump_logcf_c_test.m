@@ -6,7 +6,8 @@
 %! [re, im] = cirjump_logcf_c (real (u), imag (u), P{:});
 %! for k = 1:numel (u)
 %!   psi = riccati_exponent (u(k), P{1:6}, P{7});
-%!   check (abs (complex (re(k), im(k)) - psi) < 1e-10 * max (1, abs (psi)), true, sprintf ("u = %g%+gi", real (u(k)), imag (u(k))));
+%!   check (abs (complex (re(k), im(k)) - psi) < 1e-10 * max (1, abs (psi)), true, ...
+%!       sprintf ("u = %g%+gi", real (u(k)), imag (u(k))));
 %! endfor
 %! assert (im(7) > pi); assert (im(8) < -pi);
 %! assert (abs (complex (re(7), im(7)) - conj (complex (re(8), im(8)))) < 1e-12);
@@ -34,5 +35,7 @@
 %! assert (size (re), [1 1]);
 
 %!error id=cirjump_logcf_c:notEnoughInputs cirjump_logcf_c (-1, 0)
-%!error id=cirjump_logcf_c:tooShort cirjump_logcf_c ([-1; -2; -3], [0; 0], 0.02, 0.8, 0.03, 0.15, 0.4, 0.02, 5)
-%!error id=cirjump_logcf_c:notDouble cirjump_logcf_c (-1, 0, 0.02, 0.8, 0.03, 0.15, 0.4, 0.02, int32 (5))
+%!error id=cirjump_logcf_c:tooShort cirjump_logcf_c ([-1; -2; -3], [0; 0], 0.02, 0.8, 0.03, ...
+%!    0.15, 0.4, 0.02, 5)
+%!error id=cirjump_logcf_c:notDouble cirjump_logcf_c (-1, 0, 0.02, 0.8, 0.03, 0.15, 0.4, 0.02, ...
+%!    int32 (5))

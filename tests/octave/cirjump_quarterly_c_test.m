@@ -12,11 +12,13 @@
 %!   ref = exp (riccati_exponent (u(i), x0(i), kappa(i), theta(i), sigma(i), l(i), mu(i), t));
 %!   check (abs (V(i, :)' - ref) <= 1e-10 * abs (ref), true (8, 1), sprintf ("name %d", i));
 %! endfor
-%! assert (V(1, 5), exp (riccati_exponent (-1, x0(1), kappa(1), theta(1), sigma(1), l(1), mu(1), 1.1)), -1e-10);
+%! assert (V(1, 5), exp (riccati_exponent (-1, x0(1), kappa(1), theta(1), sigma(1), l(1), ...
+%!     mu(1), 1.1)), -1e-10);
 
 %!test  # column counts and grid starts from the maturities
 %! one = @(T) cirjump_quarterly_c (0.02, 0.5, 0.02, 0.1, 0.2, 0.02, T, -1);
-%! assert (columns (one (2.0)), 8); assert (columns (one (1.1)), 5); assert (columns (one (0.25)), 1);
+%! assert (columns (one (2.0)), 8); assert (columns (one (1.1)), ...
+%!     5); assert (columns (one (0.25)), 1);
 %! V = one (2.0);
 %! assert (V, cirjump_timed_c (0.02, 0.5, 0.02, 0.1, 0.2, 0.02, -1, 0.25:0.25:2));
 %! V = one (1.1);
@@ -24,7 +26,8 @@
 
 %!test  # empty and non-positive maturities
 %! assert (size (cirjump_quarterly_c (zeros (0, 1), [], [], [], [], [], [], [])), [0 0]);
-%! assert (size (cirjump_quarterly_c (x0, kappa, theta, sigma, l, mu, [0; -1; -2], -ones (3, 1))), [3 0]);
+%! assert (size (cirjump_quarterly_c (x0, kappa, theta, sigma, l, mu, [0; -1; -2], -ones (3, ...
+%!     1))), [3 0]);
 
 %!test  # the band around u = 0 gives rows of ones; 1e-10 itself goes through the formula
 %! V = cirjump_quarterly_c (x0, kappa, theta, sigma, l, mu, [1; 1; 1], [0; -9e-11; 1e-10]);
@@ -43,8 +46,13 @@
 %! W = cirjump_quarterly_c (x0, kappa, theta, sigma, l, zeros (3, 1), [3; 3; 3], -[1; 1; 1]);
 %! assert (V, W, -1e-14);
 
-%!error id=cirjump_quarterly_c:notEnoughInputs cirjump_quarterly_c (0.02, 0.5, 0.02, 0.1, 0.2, 0.02, 1)
-%!error id=cirjump_quarterly_c:tooShort cirjump_quarterly_c ([0.02; 0.03], [0.5; 0.5], [0.02; 0.02], 0.1, [0.2; 0.2], [0.02; 0.02], [1; 1], [-1; -1])
-%!error id=cirjump_quarterly_c:notDouble cirjump_quarterly_c (0.02, 0.5, 0.02, 0.1, 0.2, 0.02, 1, true)
-%!error id=cirjump_quarterly_c:badMaturity cirjump_quarterly_c (0.02, 0.5, 0.02, 0.1, 0.2, 0.02, Inf, -1)
-%!error id=cirjump_quarterly_c:badMaturity cirjump_quarterly_c ([0.02; 0.02], [0.5; 0.5], [0.02; 0.02], [0.1; 0.1], [0.2; 0.2], [0.02; 0.02], [1; NaN], [-1; -1])
+%!error id=cirjump_quarterly_c:notEnoughInputs cirjump_quarterly_c (0.02, 0.5, 0.02, 0.1, 0.2, ...
+%!    0.02, 1)
+%!error id=cirjump_quarterly_c:tooShort cirjump_quarterly_c ([0.02; 0.03], [0.5; 0.5], ...
+%!    [0.02; 0.02], 0.1, [0.2; 0.2], [0.02; 0.02], [1; 1], [-1; -1])
+%!error id=cirjump_quarterly_c:notDouble cirjump_quarterly_c (0.02, 0.5, 0.02, 0.1, 0.2, 0.02, ...
+%!    1, true)
+%!error id=cirjump_quarterly_c:badMaturity cirjump_quarterly_c (0.02, 0.5, 0.02, 0.1, 0.2, ...
+%!    0.02, Inf, -1)
+%!error id=cirjump_quarterly_c:badMaturity cirjump_quarterly_c ([0.02; 0.02], [0.5; 0.5], ...
+%!    [0.02; 0.02], [0.1; 0.1], [0.2; 0.2], [0.02; 0.02], [1; NaN], [-1; -1])

@@ -8,7 +8,8 @@
 %! V = cirjump_timed_c (x0, kappa, theta, sigma, l, mu, u, times);
 %! assert (size (V), [2 4]);
 %! for i = 1:2
-%!   ref = exp (riccati_exponent (u(i), x0(i), kappa(i), theta(i), sigma(i), l(i), mu(i), times(i, :)));
+%!   ref = exp (riccati_exponent (u(i), x0(i), kappa(i), theta(i), sigma(i), l(i), mu(i), ...
+%!       times(i, :)));
 %!   assert (abs (V(i, :)' - ref) <= 1e-10 * abs (ref), true (4, 1));
 %! endfor
 
@@ -28,4 +29,5 @@
 %! assert (V, W); assert (V(2) > 1);
 
 %!error id=cirjump_timed_c:notEnoughInputs cirjump_timed_c (0.02, 0.5, 0.02, 0.1, 0.2, 0.02, -1)
-%!error id=cirjump_timed_c:tooShort cirjump_timed_c ([0.02; 0.03], [0.5; 0.5], [0.02; 0.02], [0.1; 0.1], [0.2; 0.2], [0.02; 0.02], [-1; -1], [1 2])
+%!error id=cirjump_timed_c:tooShort cirjump_timed_c ([0.02; 0.03], [0.5; 0.5], [0.02; 0.02], ...
+%!    [0.1; 0.1], [0.2; 0.2], [0.02; 0.02], [-1; -1], [1 2])

@@ -4,13 +4,17 @@
 %! folder = getenv ("CIRJUMP_FOLDER");
 %! calls = sample_calls ();
 %! extra = {
-%!   "cirjump_cf_c",        {[NaN; 0; 1e-10; -0], [0; NaN; 0; 0], 0.02, 0.8, 0.03, 0, 0.4, 0.02, 5}, 2
-%!   "cirjump_cf_c",        {complex([-1; 2], [3; 4]), [0; 1], 0.02, 0.8, 0.03, 0.15, 0.4, 0.02, 5}, 2
+%!   "cirjump_cf_c",        {[NaN; 0; 1e-10; -0], [0; NaN; 0; 0], 0.02, 0.8, 0.03, 0, 0.4, ...
+%!       0.02, 5}, 2
+%!   "cirjump_cf_c",        {complex([-1; 2], [3; 4]), [0; 1], 0.02, 0.8, 0.03, 0.15, 0.4, ...
+%!       0.02, 5}, 2
 %!   "cirjump_cf_c",        {zeros(0, 1), [], 0.02, 0.8, 0.03, 0.15, 0.4, 0.02, 5}, 2
 %!   "cirjump_cf_c",        {[-1; -2], 0, 0.02, 0.8, 0.03, 0.15, 0.4, 0.02, 5}, 2
 %!   "cirjump_logcf_c",     {zeros(3, 1), [100; 200; -300], 0.02, 0.8, 0.03, 0.15, 0.4, 0.02, 5}, 2
-%!   "cirjump_quarterly_c", {[0.01; 0.02], [0.5; 0.5], [0.02; 0.02], [0; -1], [0.2; 0.2], [0.02; 0.02], [0; 1.1], [0; 1e-10]}, 1
-%!   "cirjump_timed_c",     {[0.01; 0.02], [0.5; 0.5], [0.02; 0.02], [0.1; 0], [0.2; 0.2], [0.02; 0.02], [0; -1], [0 -1 3; 7 0 NaN]}, 1
+%!   "cirjump_quarterly_c", {[0.01; 0.02], [0.5; 0.5], [0.02; 0.02], [0; -1], [0.2; 0.2], ...
+%!       [0.02; 0.02], [0; 1.1], [0; 1e-10]}, 1
+%!   "cirjump_timed_c",     {[0.01; 0.02], [0.5; 0.5], [0.02; 0.02], [0.1; 0], [0.2; 0.2], ...
+%!       [0.02; 0.02], [0; -1], [0 -1 3; 7 0 NaN]}, 1
 %!   "grid_bin_index_c2",   {NaN, 4, [0 1]}, 1
 %!   "grid_bin_index_c2",   {0.5, 10.9, [0 3e-11 1 1 NaN 2]}, 1
 %!   "grid_poly3_c2",       {0.25, 0, [0 1], [1 2 3 4]}, 1
@@ -85,7 +89,8 @@
 %!     check (cellstr (num2hex (real (v(:)))), re(:), [label " real part"]);
 %!     if (str2double (f{4}) && ! iscomplex (v))
 %!       # Octave narrows a complex result whose imaginary parts are all zero
-%!       check (all (cellfun (@(h) any (strcmp (h, {"0000000000000000", "8000000000000000"})), im)), true, label);
+%!       check (all (cellfun (@(h) any (strcmp (h, {"0000000000000000", "8000000000000000"})), ...
+%!           im)), true, label);
 %!     elseif (iscomplex (v))
 %!       check (cellstr (num2hex (imag (v(:)))), im(:), [label " imaginary part"]);
 %!     endif

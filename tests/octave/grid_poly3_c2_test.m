@@ -23,7 +23,8 @@
 %! assert (grid_poly3_c2 (1, 4, breaks, coefs), [9 10 20 30]);
 %! v = grid_poly3_c2 (2 - 1e-11, 2, breaks, coefs);
 %! assert (v(2), 20 - 1e-11, 1e-15);
-%! assert (grid_poly3_c2 (0.25, 2, [0.5 4], [1 -2 3 4]), [ppval(mkpp ([0.5 4], [1 -2 3 4]), [0 0.25])], -1e-15);
+%! assert (grid_poly3_c2 (0.25, 2, [0.5 4], [1 -2 3 4]), [ppval(mkpp ([0.5 4], [1 -2 3 4]), ...
+%!     [0 0.25])], -1e-15);
 %! assert (grid_poly3_c2 (0.7, 5, [0 4], [0 0 0 2.5]), 2.5 * ones (1, 5));
 
 %!test  # empty grid; NaN coefficient only where its piece is used

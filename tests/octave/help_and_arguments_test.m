@@ -33,7 +33,8 @@
 %! for k = 1:numel (built)
 %!   text = get_help_text (built{k});
 %!   block = regexp (text, "Example:\\n(.*?)(\\n\\s*\\n|$)", "tokens", "once"){1};
-%!   needs = regexp (block, "\\<[a-z_0-9]+_c2?\\>|\\<mixed_default_pmf3\\>|\\<rank_positions\\>", "match");
+%!   needs = regexp (block, ...
+%!       "\\<[a-z_0-9]+_c2?\\>|\\<mixed_default_pmf3\\>|\\<rank_positions\\>", "match");
 %!   if (! all (cellfun (@(n) exist (n) == 3, intersect (needs, names))))
 %!     continue;   # it also calls a function not built yet
 %!   endif

@@ -6,11 +6,14 @@ function calls = sample_calls ()
   calls = struct ();
   calls.cirjump_cf_c = {{[-1; 0.5], [0; 3], P{:}}, 2};
   calls.cirjump_logcf_c = {{[-1; 0.5], [0; 30], P{:}}, 2};
-  calls.cirjump_quarterly_c = {{names, per(0.5), per(0.02), per(0.1), per(0.2), per(0.02), [1.1; 2], -[1; 1]}, 1};
-  calls.cirjump_timed_c = {{names, per(0.5), per(0.02), per(0.1), per(0.2), per(0.02), -[1; 1], [0.5 1; 2 3]}, 1};
+  calls.cirjump_quarterly_c = {{names, per(0.5), per(0.02), per(0.1), per(0.2), per(0.02), ...
+      [1.1; 2], -[1; 1]}, 1};
+  calls.cirjump_timed_c = {{names, per(0.5), per(0.02), per(0.1), per(0.2), per(0.02), -[1; 1], ...
+      [0.5 1; 2 3]}, 1};
   calls.gridded_cf_c = {{0.5, 9, [0 2 5], [1 2 3 4; 0 1 2 3], [0 3 5], [0 0 1 0; 1 0 0 1]}, 1};
   calls.factor_default_pmf_c2 = {{[0.5 1 2], [0.99 0.98 0.97], 0.3}, 1};
-  calls.sector_default_pmf_c = {{[0.5 1 2], [0.99 0.98 0.97], 0.3, [1 1 2], [1 0.5 2], [0.1 0.2], [-0.1 0]}, 1};
+  calls.sector_default_pmf_c = {{[0.5 1 2], [0.99 0.98 0.97], 0.3, [1 1 2], [1 0.5 2], ...
+      [0.1 0.2], [-0.1 0]}, 1};
   calls.mixed_default_pmf3 = {{[0.5 1 1.5], [0.99 0.98 0.97], b, exp(-t)}, 1};
   calls.grid_bin_index_c2 = {{0.25, 9, [0.5 1 1.5]}, 1};
   calls.grid_poly3_c2 = {{0.5, 9, [0 2 5], [1 2 3 4; 0 1 2 3]}, 1};

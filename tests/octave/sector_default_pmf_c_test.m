@@ -26,13 +26,19 @@
 %! assert (sector_default_pmf_c ([1 1], [0.5 0.5], 0, [1 1], [1 1], zeros (1, 0), []), [1; 0; 0]);
 %! assert (sector_default_pmf_c (zeros (1, 0), zeros (1, 0), 0, [], [], 1, 1), 1);
 %! a = [0.2 0.4 0.6]; w = [0.9 0.8 0.95]; c = [1 2 0.5];
-%! P = sector_default_pmf_c (a, w, 0.5, [1 1 3], c, [0.1 5 0.3], [0.2 -5 0.4]);   # sector 2 is empty
+%! P = sector_default_pmf_c (a, w, 0.5, [1 1 3], c, [0.1 5 0.3], ...
+%!     [0.2 -5 0.4]);   # sector 2 is empty
 %! assert (P, mixture (a, w, 0.5, [1 1 3], c, [0.1 5 0.3], [0.2 -5 0.4]), 1e-14);
 %! P = sector_default_pmf_c (a, w, 0.5, [1 2 2], c, [0.1 0.3], [0.1 0.3]);
 %! assert (P, count_distribution (1 - w .* exp (-a * 0.5 - c .* [0.1 0.3 0.3])), 1e-14);
 
-%!error id=sector_default_pmf_c:notEnoughInputs sector_default_pmf_c ([1 2], [1 1], 0, [1 1], [1 1], 0)
-%!error id=sector_default_pmf_c:unsortedSector sector_default_pmf_c ([1 1], [1 1], 0, [2 1], [1 1], [0 0], [0 0])
-%!error id=sector_default_pmf_c:badSector sector_default_pmf_c ([1 1], [1 1], 0, [1 3], [1 1], [0 0], [0 0])
-%!error id=sector_default_pmf_c:badSector sector_default_pmf_c ([1 1], [1 1], 0, [1 1.5], [1 1], [0 0], [0 0])
-%!error id=sector_default_pmf_c:tooShort sector_default_pmf_c ([1 1], [1 1], 0, [1 1], [1 1], [0 0], 0)
+%!error id=sector_default_pmf_c:notEnoughInputs sector_default_pmf_c ([1 2], [1 1], 0, [1 1], ...
+%!    [1 1], 0)
+%!error id=sector_default_pmf_c:unsortedSector sector_default_pmf_c ([1 1], [1 1], 0, [2 1], ...
+%!    [1 1], [0 0], [0 0])
+%!error id=sector_default_pmf_c:badSector sector_default_pmf_c ([1 1], [1 1], 0, [1 3], [1 1], ...
+%!    [0 0], [0 0])
+%!error id=sector_default_pmf_c:badSector sector_default_pmf_c ([1 1], [1 1], 0, [1 1.5], ...
+%!    [1 1], [0 0], [0 0])
+%!error id=sector_default_pmf_c:tooShort sector_default_pmf_c ([1 1], [1 1], 0, [1 1], [1 1], ...
+%!    [0 0], 0)
