@@ -51,7 +51,8 @@ struct Case {
 };
 
 // A value agrees if it is within `elem` units in the last place of itself, or within
-// `norm` units in the last place of the largest magnitude among the case's outputs.
+// `norm` units in the last place of the largest magnitude at its position among the
+// case's outputs (for a complex result: the larger of its real and imaginary parts).
 struct Tolerance {
   double elem = 0, norm = 0;
 };
@@ -332,18 +333,32 @@ int run(const Table& table, const std::string& results) {
   std::ofstream out(results, std::ios::binary);
   if (!out) throw std::runtime_error("cannot write " + results);
   std::map<std::string, std::unique_ptr<th::Mex>> loaded;
-  std::map<std::string, std::string> missing;
+  std::map<std::string, std::string> missing, unloadable;
+#if defined(_WIN32)
+  const std::string suffix = sizeof(void*) == 4 ? ".mexw32" : ".mexw64";
+#else
+  const std::string suffix = ".mexa64";
+#endif
   for (const Case& c : table.cases) {
     out << "case " << c.function << " " << c.label << "\n";
     if (loaded.count(c.function) == 0 && missing.count(c.function) == 0) {
-      try {
-        loaded[c.function] = std::make_unique<th::Mex>(c.function);
-      } catch (const std::exception& e) {
-        missing[c.function] = e.what();
+      // A deliverable that is not built here is skipped; one that is built must load.
+      if (!std::ifstream(th::mex_dir() + "/" + c.function + suffix)) {
+        missing[c.function] = th::mex_dir() + "/" + c.function + suffix;
+      } else {
+        try {
+          loaded[c.function] = std::make_unique<th::Mex>(c.function);
+        } catch (const std::exception& e) {
+          unloadable[c.function] = e.what();
+        }
       }
     }
     if (missing.count(c.function) != 0) {
-      out << "skipped " << one_line(missing[c.function]) << "\n";
+      out << "skipped\n";
+      continue;
+    }
+    if (unloadable.count(c.function) != 0) {
+      out << "fault " << one_line(unloadable[c.function]) << "\n";
       continue;
     }
     std::vector<th::Array> args;
@@ -378,9 +393,9 @@ int run(const Table& table, const std::string& results) {
           << values_line(re, im, a.is_complex()) << "\n";
     }
   }
-  std::fprintf(stdout, "%zu cases run; %zu functions not built here\n", table.cases.size(),
-               missing.size());
-  for (const auto& [f, why] : missing) std::fprintf(stdout, "  not built: %s (%s)\n", f.c_str(), why.c_str());
+  std::printf("%zu cases in the table; not built here:", table.cases.size());
+  for (const auto& [f, path] : missing) std::printf(" %s", f.c_str());
+  std::printf("%s\n", missing.empty() ? " none" : "");
   return out.good() ? 0 : 1;
 }
 
@@ -515,20 +530,22 @@ int check(const Table& table, const std::string& results) {
 
 // ---- compare -------------------------------------------------------------------------
 
-// Distance in representable doubles (both finite, not NaN).
+// Distance in representable doubles (both finite, not NaN): the bit patterns mapped onto
+// one ascending unsigned scale, so that -0 and +0 are neighbours.
 double ulps_between(double a, double b) {
   auto ordered = [](double v) {
-    const std::int64_t i = static_cast<std::int64_t>(bits_of(v));
-    return i < 0 ? static_cast<double>(INT64_MIN) - static_cast<double>(i) : static_cast<double>(i);
+    const std::uint64_t i = bits_of(v);
+    return (i >> 63) != 0 ? ~i : i | 0x8000000000000000ull;
   };
-  return std::fabs(ordered(a) - ordered(b));
+  const std::uint64_t x = ordered(a), y = ordered(b);
+  return static_cast<double>(x > y ? x - y : y - x);
 }
 
 struct Stats {
   int cases = 0, skipped = 0, failed = 0;
   long values = 0, differing = 0;
-  double elem = 0, norm = 0;  // largest elementwise and normwise distance
-  std::string where;          // case of the largest normwise distance
+  double elem = 0, norm = 0;        // largest elementwise and normwise distance
+  std::string elem_where, where;    // the cases they come from
 };
 
 int compare(const Table& table, const std::string& file_a, const std::string& file_b,
@@ -576,13 +593,17 @@ int compare(const Table& table, const std::string& file_a, const std::string& fi
     const auto tol_it = table.tolerance.find(c.function);
     const bool exact = c.exact || tol_it == table.tolerance.end();
     const Tolerance tol = exact ? Tolerance{} : tol_it->second;
-    double scale = 0;
+    // The scale of element i: the largest magnitude at position i among the case's
+    // outputs in both builds, so the real and the imaginary part of one complex result
+    // (two outputs, or one complex output) are judged against the larger of the two.
+    std::vector<double> scale;
     for (const auto* side : {&a, &b})
-      for (const Out& o : side->outs) {
-        for (double v : o.re) if (std::isfinite(v)) scale = std::max(scale, std::fabs(v));
-        for (double v : o.im) if (std::isfinite(v)) scale = std::max(scale, std::fabs(v));
-      }
-    const double unit = std::nextafter(scale, HUGE_VAL) - scale;
+      for (const Out& o : side->outs)
+        for (const auto* part : {&o.re, &o.im}) {
+          if (scale.size() < part->size()) scale.resize(part->size(), 0.0);
+          for (std::size_t i = 0; i < part->size(); ++i)
+            if (std::isfinite((*part)[i])) scale[i] = std::max(scale[i], std::fabs((*part)[i]));
+        }
     for (std::size_t k = 0; k < a.outs.size(); ++k) {
       const Out& x = a.outs[k];
       const Out& y = b.outs[k];
@@ -599,13 +620,16 @@ int compare(const Table& table, const std::string& file_a, const std::string& fi
         if (std::isnan(u) && std::isnan(v)) elem = norm = exact ? HUGE_VAL : 0;
         else if (std::isfinite(u) && std::isfinite(v)) {
           elem = ulps_between(u, v);
-          norm = std::fabs(u - v) / unit;
+          norm = std::fabs(u - v) / (std::nextafter(scale[i], HUGE_VAL) - scale[i]);
         }
         if (!std::isnan(u) || !std::isnan(v)) {
           // Elementwise distances are reported for values that are not rounding noise
-          // beside the case's largest output (an imaginary part of 1e-17 next to a real
-          // part near 1, say); every value enters the normwise distance.
-          if (std::max(std::fabs(u), std::fabs(v)) >= scale * 0x1p-26) st.elem = std::max(st.elem, elem);
+          // beside the other part of the same result (an imaginary part of 1e-17 next to
+          // a real part near 1, say); every value enters the scaled distance.
+          if (std::max(std::fabs(u), std::fabs(v)) >= scale[i] * 0x1p-26 && elem > st.elem) {
+            st.elem = elem;
+            st.elem_where = c.label;
+          }
           if (norm > st.norm) {
             st.norm = norm;
             st.where = c.label;
@@ -615,7 +639,7 @@ int compare(const Table& table, const std::string& file_a, const std::string& fi
           char msg[240];
           std::snprintf(msg, sizeof msg,
                         "output %zu element %zu%s: %.17g against %.17g (%.3g ulps, %.3g ulps of %.3g)",
-                        k + 1, i + 1, part, u, v, elem, norm, scale);
+                        k + 1, i + 1, part, u, v, elem, norm, scale[i]);
           bad(c, msg);
         }
       };
@@ -632,14 +656,15 @@ int compare(const Table& table, const std::string& file_a, const std::string& fi
                            ? "bit for bit"
                            : "within " + std::to_string(static_cast<int>(tol_it->second.elem)) +
                                  " ulps, or " + std::to_string(static_cast<int>(tol_it->second.norm)) +
-                                 " ulps of the case's largest output";
+                                 " ulps of the element's larger part";
     if (st.cases == 0) {
       std::printf("%-22s not compared: not built in both (%d cases skipped)\n", f.c_str(), st.skipped);
       continue;
     }
-    std::printf("%-22s %3d cases, %6ld values, %5ld differ; largest %.3g ulps (of the value), "
-                "%.3g ulps of the case's largest output%s%s; rule: %s; %s\n",
-                f.c_str(), st.cases, st.values, st.differing, st.elem, st.norm,
+    std::printf("%-22s %3d cases, %6ld values, %5ld differ; largest %.3g ulps of the value%s%s, "
+                "%.3g ulps of the element's larger part%s%s; rule: %s; %s\n",
+                f.c_str(), st.cases, st.values, st.differing, st.elem,
+                st.elem_where.empty() ? "" : " in ", st.elem_where.c_str(), st.norm,
                 st.where.empty() ? "" : " in ", st.where.c_str(), rule.c_str(),
                 st.failed == 0 ? "agree" : "DISAGREE");
   }
