@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +24,26 @@ enum : DWORD { returned = 0, raised_error = 1, faulted = 2 };
 DWORD call_thread = 0;
 th_outcome* current = nullptr;
 
+// The x87 control word is host state a gateway may change only for the length of the
+// call. TH_X87_CW sets the call thread's word (a host running at 53-bit precision, say);
+// the word must be the same again when the call returns or raises an error.
+std::uint16_t call_cw = 0;
+bool forced_cw = false;
+std::uint16_t forced = 0;
+
+std::uint16_t get_cw() {
+  std::uint16_t cw;
+  __asm__ volatile("fnstcw %0" : "=m"(cw));
+  return cw;
+}
+
+bool cw_changed() {
+  if (get_cw() == call_cw) return false;
+  std::snprintf(current->fault, sizeof current->fault,
+                "the call left the x87 control word at %04x, it was %04x", get_cw(), call_cw);
+  return true;
+}
+
 struct Job {
   th_entry entry;
   int nlhs;
@@ -33,8 +54,10 @@ struct Job {
 
 DWORD WINAPI run(void* p) {
   const Job* job = static_cast<const Job*>(p);
+  if (forced_cw) __asm__ volatile("fldcw %0" : : "m"(forced));
+  call_cw = get_cw();
   job->entry(job->nlhs, job->plhs, job->nrhs, job->prhs);
-  return returned;
+  return cw_changed() ? faulted : returned;
 }
 
 const char* exception_name(DWORD code) {
@@ -83,13 +106,17 @@ TH_API void mexErrMsgIdAndTxt(const char* id, const char* fmt, ...) {
   va_start(ap, fmt);
   std::vsnprintf(current->message, sizeof current->message, fmt, ap);
   va_end(ap);
-  ExitThread(raised_error);
+  ExitThread(cw_changed() ? faulted : raised_error);
 }
 
 TH_API void th_invoke(th_entry entry, int nlhs, mxArray** plhs, int nrhs, const mxArray** prhs,
                       th_outcome* outcome) {
   static PVOID handler = AddVectoredExceptionHandler(1, on_exception);
   (void)handler;
+  if (const char* cw = std::getenv("TH_X87_CW"); cw != nullptr && *cw != '\0') {
+    forced_cw = true;
+    forced = static_cast<std::uint16_t>(std::strtoul(cw, nullptr, 16));
+  }
   std::memset(outcome, 0, sizeof *outcome);
   Job job{entry, nlhs, plhs, nrhs, prhs};
   current = outcome;

@@ -5,9 +5,10 @@
 //   case_runner check CASES RESULTS     every case ended as the table says (values where it
 //                                       gives them, error ids, no fault, leak or write to an
 //                                       argument)
-//   case_runner compare CASES A B [FUNCTION]
+//   case_runner compare CASES A B [FUNCTION] [exact]
 //                                       two builds' results agree: bit for bit, or within
-//                                       the function's stated tolerance; prints the largest
+//                                       the function's stated tolerance (bit for bit
+//                                       throughout with "exact"); prints the largest
 //                                       difference per function
 //
 // The same source runs against the Linux test host and, built with MinGW, under Wine
@@ -549,7 +550,7 @@ struct Stats {
 };
 
 int compare(const Table& table, const std::string& file_a, const std::string& file_b,
-            const std::string& only) {
+            const std::string& only, bool all_exact) {
   const auto a_all = read_results(file_a);
   const auto b_all = read_results(file_b);
   std::map<std::string, Stats> stats;
@@ -591,7 +592,7 @@ int compare(const Table& table, const std::string& file_a, const std::string& fi
       continue;
     }
     const auto tol_it = table.tolerance.find(c.function);
-    const bool exact = c.exact || tol_it == table.tolerance.end();
+    const bool exact = all_exact || c.exact || tol_it == table.tolerance.end();
     const Tolerance tol = exact ? Tolerance{} : tol_it->second;
     // The scale of element i: the largest magnitude at position i among the case's
     // outputs in both builds, so the real and the imaginary part of one complex result
@@ -652,7 +653,7 @@ int compare(const Table& table, const std::string& file_a, const std::string& fi
     const Stats& st = stats[f];
     failed += st.failed;
     const auto tol_it = table.tolerance.find(f);
-    std::string rule = tol_it == table.tolerance.end()
+    std::string rule = all_exact || tol_it == table.tolerance.end()
                            ? "bit for bit"
                            : "within " + std::to_string(static_cast<int>(tol_it->second.elem)) +
                                  " ulps, or " + std::to_string(static_cast<int>(tol_it->second.norm)) +
@@ -678,12 +679,19 @@ int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "run" && argc == 4) return run(read_table(argv[2]), argv[3]);
     if (mode == "check" && argc == 4) return check(read_table(argv[2]), argv[3]);
-    if (mode == "compare" && (argc == 5 || argc == 6))
-      return compare(read_table(argv[2]), argv[3], argv[4], argc == 6 ? argv[5] : "");
+    if (mode == "compare" && argc >= 5 && argc <= 7) {
+      std::string only;
+      bool exact = false;
+      for (int k = 5; k < argc; ++k) {
+        if (std::string(argv[k]) == "exact") exact = true;
+        else only = argv[k];
+      }
+      return compare(read_table(argv[2]), argv[3], argv[4], only, exact);
+    }
     std::fprintf(stderr,
                  "usage: case_runner run CASES RESULTS\n"
                  "       case_runner check CASES RESULTS\n"
-                 "       case_runner compare CASES RESULTS_A RESULTS_B [FUNCTION]\n");
+                 "       case_runner compare CASES RESULTS_A RESULTS_B [FUNCTION] [exact]\n");
     return 2;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "case_runner: %s\n", e.what());
