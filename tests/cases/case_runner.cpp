@@ -51,11 +51,11 @@ struct Case {
   std::string expect_error;
 };
 
-// A value agrees if it is within `elem` units in the last place of itself, or within
-// `norm` units in the last place of the largest magnitude at its position among the
-// case's outputs (for a complex result: the larger of its real and imaginary parts).
+// A value agrees if it is within `ulps` units in the last place of the largest magnitude
+// at its position among the case's outputs: for a complex result the larger of its real
+// and imaginary parts, for a real one the value itself.
 struct Tolerance {
-  double elem = 0, norm = 0;
+  double ulps = 0;
 };
 
 struct Table {
@@ -228,7 +228,7 @@ std::vector<std::string> tokens(const std::string& line) {
   return t;
 }
 
-// The table format: "tolerance F ELEM NORM" lines, and cases of the form
+// The table format: "tolerance F ULPS" lines, and cases of the form
 //   case FUNCTION LABEL [nlhs=N] [exact]
 //     one argument form per line, in argument order
 //     expect K FORM | expect error ID
@@ -245,8 +245,8 @@ Table read_table(const std::string& file) {
     const auto t = tokens(text);
     if (t.empty()) continue;
     if (open == nullptr) {
-      if (t[0] == "tolerance" && t.size() == 4) {
-        table.tolerance[t[1]] = {parse_value(t[2], file, n), parse_value(t[3], file, n)};
+      if (t[0] == "tolerance" && t.size() == 3) {
+        table.tolerance[t[1]] = {parse_value(t[2], file, n)};
       } else if (t[0] == "case" && t.size() >= 3) {
         table.cases.emplace_back();
         open = &table.cases.back();
@@ -636,7 +636,7 @@ int compare(const Table& table, const std::string& file_a, const std::string& fi
             st.where = c.label;
           }
         }
-        if (!(elem <= tol.elem || norm <= tol.norm)) {
+        if (!(norm <= tol.ulps)) {
           char msg[240];
           std::snprintf(msg, sizeof msg,
                         "output %zu element %zu%s: %.17g against %.17g (%.3g ulps, %.3g ulps of %.3g)",
@@ -655,18 +655,17 @@ int compare(const Table& table, const std::string& file_a, const std::string& fi
     const auto tol_it = table.tolerance.find(f);
     std::string rule = all_exact || tol_it == table.tolerance.end()
                            ? "bit for bit"
-                           : "within " + std::to_string(static_cast<int>(tol_it->second.elem)) +
-                                 " ulps, or " + std::to_string(static_cast<int>(tol_it->second.norm)) +
+                           : "within " + std::to_string(static_cast<int>(tol_it->second.ulps)) +
                                  " ulps of the element's larger part";
     if (st.cases == 0) {
       std::printf("%-22s not compared: not built in both (%d cases skipped)\n", f.c_str(), st.skipped);
       continue;
     }
-    std::printf("%-22s %3d cases, %6ld values, %5ld differ; largest %.3g ulps of the value%s%s, "
-                "%.3g ulps of the element's larger part%s%s; rule: %s; %s\n",
-                f.c_str(), st.cases, st.values, st.differing, st.elem,
-                st.elem_where.empty() ? "" : " in ", st.elem_where.c_str(), st.norm,
-                st.where.empty() ? "" : " in ", st.where.c_str(), rule.c_str(),
+    std::printf("%-22s %3d cases, %6ld values, %5ld differ; largest difference %.3g ulps of the "
+                "element's larger part%s%s (%.3g ulps of the value itself%s%s); rule: %s; %s\n",
+                f.c_str(), st.cases, st.values, st.differing, st.norm,
+                st.where.empty() ? "" : " in ", st.where.c_str(), st.elem,
+                st.elem_where.empty() ? "" : " in ", st.elem_where.c_str(), rule.c_str(),
                 st.failed == 0 ? "agree" : "DISAGREE");
   }
   return failed == 0 ? 0 : 1;
