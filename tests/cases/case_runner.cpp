@@ -73,11 +73,9 @@ std::uint64_t bits_of(double v) {
   return b;
 }
 
-double from_bits(std::uint64_t b) {
-  double v;
-  std::memcpy(&v, &b, sizeof v);
-  return v;
-}
+// Values travel by reference, never as a function's result: 32-bit x86 returns doubles in
+// x87 registers, and loading a signalling NaN there quiets it.
+void from_bits(std::uint64_t b, double& v) { std::memcpy(&v, &b, sizeof v); }
 
 // One decimal number as strtod reads it in the C locale; the results echo every input as
 // bits, so a reading that differed between the C libraries would show in the comparison.
@@ -94,7 +92,8 @@ bool parse_number(const std::string& t, double& v) {
       if (d < 0) return false;
       b = b << 4 | static_cast<std::uint64_t>(d);
     }
-    return v = from_bits(b), true;
+    from_bits(b, v);
+    return true;
   }
   char* end = nullptr;
   v = std::strtod(t.c_str(), &end);
@@ -104,9 +103,8 @@ bool parse_number(const std::string& t, double& v) {
 // A number, or two numbers joined by one operator (+, -, *, /) and rounded once:
 // "1+5e-11" is the double nearest 1 plus the double nearest 5e-11, as the host would
 // compute it.
-double parse_value(const std::string& t, const std::string& file, int line) {
-  double v;
-  if (parse_number(t, v)) return v;
+void parse_value(const std::string& t, const std::string& file, int line, double& v) {
+  if (parse_number(t, v)) return;
   for (std::size_t i = 1; i < t.size(); ++i) {
     const char c = t[i];
     if (c != '+' && c != '-' && c != '*' && c != '/') continue;
@@ -114,13 +112,19 @@ double parse_value(const std::string& t, const std::string& file, int line) {
     double a, b;
     if (!parse_number(t.substr(0, i), a) || !parse_number(t.substr(i + 1), b)) break;
     switch (c) {
-      case '+': return a + b;
-      case '-': return a - b;
-      case '*': return a * b;
-      default: return a / b;
+      case '+': v = a + b; return;
+      case '-': v = a - b; return;
+      case '*': v = a * b; return;
+      default: v = a / b; return;
     }
   }
   fail_at(file, line, "not a number: '" + t + "'");
+}
+
+double parse_value(const std::string& t, const std::string& file, int line) {
+  double v;
+  parse_value(t, file, line, v);
+  return v;
 }
 
 std::uint64_t splitmix(std::uint64_t& s) {
@@ -157,7 +161,8 @@ Spec parse_spec(const std::vector<std::string>& t, std::size_t at, const std::st
   };
   auto values = [&](std::size_t from, std::size_t to) {
     std::vector<double> v;
-    for (std::size_t k = from; k < to; ++k) v.push_back(parse_value(t[k], file, line));
+    v.resize(to > from ? to - from : 0);
+    for (std::size_t k = from; k < to; ++k) parse_value(t[k], file, line, v[k - from]);
     return v;
   };
   Spec s;
@@ -508,11 +513,14 @@ int check(const Table& table, const std::string& results) {
         bad(c, "output " + std::to_string(k) + (got.complex ? " is complex" : " is real"));
         continue;
       }
+      // "nan" in the table matches any NaN; a NaN written as bits must come back as is.
+      auto same = [](double g, double w) {
+        const std::uint64_t wb = bits_of(w) & ~(1ull << 63);
+        return bits_of(g) == bits_of(w) || (wb == 0x7ff8000000000000ull && std::isnan(g));
+      };
       for (std::size_t i = 0; i < want.re.size(); ++i) {
-        const bool re_ok = bits_of(got.re[i]) == bits_of(want.re[i]) ||
-                           (std::isnan(got.re[i]) && std::isnan(want.re[i]));
-        const bool im_ok = !want.complex || bits_of(got.im[i]) == bits_of(want.im[i]) ||
-                           (std::isnan(got.im[i]) && std::isnan(want.im[i]));
+        const bool re_ok = same(got.re[i], want.re[i]);
+        const bool im_ok = !want.complex || same(got.im[i], want.im[i]);
         if (!re_ok || !im_ok) {
           char msg[200];
           std::snprintf(msg, sizeof msg, "output %d element %zu is %.17g%s, want %.17g", k, i + 1,
