@@ -90,14 +90,15 @@ Call::~Call() {
 
 void Call::need_inputs(int n) const {
   if (nrhs_ < n)
-    raise(fp_host_, function_, "notEnoughInputs", "%s: %d input arguments are required, %d %s given.",
-          function_, n, nrhs_, nrhs_ == 1 ? "was" : "were");
+    raise(fp_host_, function_, "notEnoughInputs",
+          "%s: %d input arguments are required, %d %s given.", function_, n, nrhs_,
+          nrhs_ == 1 ? "was" : "were");
 }
 
 const mxArray* Call::argument(int slot, const char* name) const {
   if (slot >= nrhs_ || prhs_ == nullptr || prhs_[slot] == nullptr)
-    raise(fp_host_, function_, "notEnoughInputs", "%s: argument %s (position %d) is missing.", function_,
-          name, slot + 1);
+    raise(fp_host_, function_, "notEnoughInputs", "%s: argument %s (position %d) is missing.",
+          function_, name, slot + 1);
   return prhs_[slot];
 }
 
@@ -105,16 +106,17 @@ Arg Call::input(int slot, const char* name) const {
   const mxArray* a = argument(slot, name);
   const int cls = backend::class_id(a);
   if (cls != class_double)
-    raise(fp_host_, function_, "notDouble", "%s: %s must be a double array, not %s.", function_, name,
-          class_name(cls));
+    raise(fp_host_, function_, "notDouble", "%s: %s must be a double array, not %s.", function_,
+          name, class_name(cls));
   if (backend::is_sparse(a))
-    raise(fp_host_, function_, "sparseInput", "%s: %s must be a full matrix, not sparse.", function_, name);
+    raise(fp_host_, function_, "sparseInput", "%s: %s must be a full matrix, not sparse.",
+          function_, name);
   const std::uint64_t m = backend::rows(a);
   const std::uint64_t n = backend::cols(a);
   const std::uint64_t k = backend::numel(a);
   if (m > UINT32_MAX || n > UINT32_MAX || k > UINT32_MAX)
-    raise(fp_host_, function_, "tooLarge", "%s: %s has more than 4294967295 elements or rows.", function_,
-          name);
+    raise(fp_host_, function_, "tooLarge", "%s: %s has more than 4294967295 elements or rows.",
+          function_, name);
   Arg r;
   r.re = k == 0 ? nullptr : backend::real_data(a);
   r.rows = static_cast<std::uint32_t>(m);
@@ -126,7 +128,8 @@ Arg Call::input(int slot, const char* name) const {
 
 double Call::scalar(int slot, const char* name) const {
   const Arg a = input(slot, name);
-  if (a.empty()) raise(fp_host_, function_, "emptyInput", "%s: %s must not be empty.", function_, name);
+  if (a.empty())
+    raise(fp_host_, function_, "emptyInput", "%s: %s must not be empty.", function_, name);
   return a.re[0];
 }
 
@@ -134,8 +137,8 @@ std::int32_t Call::count(int slot, const char* name) const {
   const double v = scalar(slot, name);
   // Truncation toward zero must land in the signed 32-bit range; NaN fails both tests.
   if (!(v > -2147483649.0 && v < 2147483648.0))
-    raise(fp_host_, function_, "badCount", "%s: %s must be a number within the 32-bit integer range.",
-          function_, name);
+    raise(fp_host_, function_, "badCount",
+          "%s: %s must be a number within the 32-bit integer range.", function_, name);
   return static_cast<std::int32_t>(v);
 }
 
@@ -149,8 +152,9 @@ void Call::need_elements(const Arg& a, std::uint64_t n, const char* fmt, ...) co
 void Call::check_dims(std::uint64_t m, std::uint64_t n) const {
   if (m > backend::max_dim || n > backend::max_dim ||
       (m != 0 && n > (SIZE_MAX / sizeof(double)) / m))
-    raise(fp_host_, function_, "tooLarge", "%s: the result would be %llu-by-%llu, too large for the host.",
-          function_, static_cast<unsigned long long>(m), static_cast<unsigned long long>(n));
+    raise(fp_host_, function_, "tooLarge",
+          "%s: the result would be %llu-by-%llu, too large for the host.", function_,
+          static_cast<unsigned long long>(m), static_cast<unsigned long long>(n));
 }
 
 void Call::place(int slot, mxArray* a) {
@@ -195,14 +199,15 @@ std::int32_t* Call::output_int32_column(int slot, std::uint64_t n) {
 
 void* Call::take(std::uint64_t n, std::size_t size, bool zeroed) const {
   if (n > SIZE_MAX / size)
-    raise(fp_host_, function_, "tooLarge", "%s: scratch of %llu elements is too large for this host.",
-          function_, static_cast<unsigned long long>(n));
+    raise(fp_host_, function_, "tooLarge",
+          "%s: scratch of %llu elements is too large for this host.", function_,
+          static_cast<unsigned long long>(n));
   // Never ask for zero bytes: some allocators answer with a null pointer.
   const std::size_t bytes = n == 0 ? size : static_cast<std::size_t>(n) * size;
   void* p = zeroed ? backend::allocate_zeroed(bytes) : backend::allocate(bytes);
   if (p == nullptr)
-    raise(fp_host_, function_, "outOfMemory", "%s: out of memory for %llu bytes of scratch.", function_,
-          static_cast<unsigned long long>(bytes));
+    raise(fp_host_, function_, "outOfMemory", "%s: out of memory for %llu bytes of scratch.",
+          function_, static_cast<unsigned long long>(bytes));
   return p;
 }
 

@@ -62,16 +62,26 @@ DWORD WINAPI run(void* p) {
 
 const char* exception_name(DWORD code) {
   switch (code) {
-    case EXCEPTION_ACCESS_VIOLATION: return "access violation";
-    case EXCEPTION_STACK_OVERFLOW: return "stack overflow";
-    case EXCEPTION_ILLEGAL_INSTRUCTION: return "illegal instruction";
-    case EXCEPTION_PRIV_INSTRUCTION: return "privileged instruction";
-    case EXCEPTION_INT_DIVIDE_BY_ZERO: return "integer division by zero";
-    case EXCEPTION_INT_OVERFLOW: return "integer overflow";
-    case EXCEPTION_IN_PAGE_ERROR: return "in-page error";
-    case EXCEPTION_DATATYPE_MISALIGNMENT: return "misaligned access";
-    case EXCEPTION_ARRAY_BOUNDS_EXCEEDED: return "array bounds exceeded";
-    default: return nullptr;
+    case EXCEPTION_ACCESS_VIOLATION:
+      return "access violation";
+    case EXCEPTION_STACK_OVERFLOW:
+      return "stack overflow";
+    case EXCEPTION_ILLEGAL_INSTRUCTION:
+      return "illegal instruction";
+    case EXCEPTION_PRIV_INSTRUCTION:
+      return "privileged instruction";
+    case EXCEPTION_INT_DIVIDE_BY_ZERO:
+      return "integer division by zero";
+    case EXCEPTION_INT_OVERFLOW:
+      return "integer overflow";
+    case EXCEPTION_IN_PAGE_ERROR:
+      return "in-page error";
+    case EXCEPTION_DATATYPE_MISALIGNMENT:
+      return "misaligned access";
+    case EXCEPTION_ARRAY_BOUNDS_EXCEEDED:
+      return "array bounds exceeded";
+    default:
+      return nullptr;
   }
 }
 
@@ -84,9 +94,13 @@ LONG CALLBACK on_exception(EXCEPTION_POINTERS* e) {
     const ULONG_PTR kind = e->ExceptionRecord->ExceptionInformation[0];
     const void* addr = reinterpret_cast<const void*>(e->ExceptionRecord->ExceptionInformation[1]);
     char where[400];
-    if (!th_locate(addr, where, sizeof where)) std::snprintf(where, sizeof where, "no array nearby");
+    if (!th_locate(addr, where, sizeof where))
+      std::snprintf(where, sizeof where, "no array nearby");
     std::snprintf(current->fault, sizeof current->fault, "%s (%s) at address %p (%s)", what,
-                  kind == 1 ? "write" : kind == 8 ? "execute" : "read", addr, where);
+                  kind == 1   ? "write"
+                  : kind == 8 ? "execute"
+                              : "read",
+                  addr, where);
   } else {
     std::snprintf(current->fault, sizeof current->fault, "%s at %p", what,
                   e->ExceptionRecord->ExceptionAddress);

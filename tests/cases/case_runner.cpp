@@ -112,10 +112,18 @@ void parse_value(const std::string& t, const std::string& file, int line, double
     double a, b;
     if (!parse_number(t.substr(0, i), a) || !parse_number(t.substr(i + 1), b)) break;
     switch (c) {
-      case '+': v = a + b; return;
-      case '-': v = a - b; return;
-      case '*': v = a * b; return;
-      default: v = a / b; return;
+      case '+':
+        v = a + b;
+        return;
+      case '-':
+        v = a - b;
+        return;
+      case '*':
+        v = a * b;
+        return;
+      default:
+        v = a / b;
+        return;
     }
   }
   fail_at(file, line, "not a number: '" + t + "'");
@@ -136,8 +144,8 @@ std::uint64_t splitmix(std::uint64_t& s) {
 
 int class_of(const std::string& name) {
   static const std::map<std::string, int> ids = {
-      {"cell", 1},  {"struct", 2}, {"logical", 3}, {"char", 4},   {"double", 6},
-      {"single", 7}, {"int8", 8},  {"uint8", 9},   {"int32", 12}, {"uint32", 13}};
+      {"cell", 1},   {"struct", 2}, {"logical", 3}, {"char", 4},   {"double", 6},
+      {"single", 7}, {"int8", 8},   {"uint8", 9},   {"int32", 12}, {"uint32", 13}};
   auto it = ids.find(name);
   return it == ids.end() ? -1 : it->second;
 }
@@ -194,7 +202,8 @@ Spec parse_spec(const std::vector<std::string>& t, std::size_t at, const std::st
     if (t.size() != at + 5) fail_at(file, line, "lin M N START STEP");
     const double start = parse_value(t[at + 3], file, line);
     const double step = parse_value(t[at + 4], file, line);
-    for (std::size_t k = 0; k < s.m * s.n; ++k) s.re.push_back(start + static_cast<double>(k) * step);
+    for (std::size_t k = 0; k < s.m * s.n; ++k)
+      s.re.push_back(start + static_cast<double>(k) * step);
   } else if (kind == "rand" || kind == "sorted") {
     s.m = count(at + 1);
     s.n = count(at + 2);
@@ -259,9 +268,12 @@ Table read_table(const std::string& file) {
         open->label = t[2];
         open->line = n;
         for (std::size_t k = 3; k < t.size(); ++k) {
-          if (t[k] == "exact") open->exact = true;
-          else if (t[k].compare(0, 5, "nlhs=") == 0) open->nlhs = std::stoi(t[k].substr(5));
-          else fail_at(file, n, "unknown case option " + t[k]);
+          if (t[k] == "exact")
+            open->exact = true;
+          else if (t[k].compare(0, 5, "nlhs=") == 0)
+            open->nlhs = std::stoi(t[k].substr(5));
+          else
+            fail_at(file, n, "unknown case option " + t[k]);
         }
         if (seen[open->function + " " + open->label]++ != 0)
           fail_at(file, n, "a second case " + open->function + " " + open->label);
@@ -372,15 +384,18 @@ int run(const Table& table, const std::string& results) {
       const Spec& s = c.args[k];
       args.push_back(build(s));
       out << "in " << k + 1 << " " << (s.sparse ? "sparse" : std::to_string(s.cls)) << " " << s.m
-          << " " << s.n << (s.cls == th::Double && !s.sparse ? values_line(s.re, s.im, s.complex) : "")
-          << "\n";
+          << " " << s.n
+          << (s.cls == th::Double && !s.sparse ? values_line(s.re, s.im, s.complex) : "") << "\n";
     }
     std::vector<const mxArray*> handles;
     for (const th::Array& a : args) handles.push_back(a.get());
     const th::Result r = loaded[c.function]->call(handles, c.nlhs);
-    if (!r.fault.empty()) out << "fault " << one_line(r.fault) << "\n";
-    else if (!r.ok) out << "error " << r.id << " " << one_line(r.message) << "\n";
-    else out << "ok\n";
+    if (!r.fault.empty())
+      out << "fault " << one_line(r.fault) << "\n";
+    else if (!r.ok)
+      out << "error " << r.id << " " << one_line(r.message) << "\n";
+    else
+      out << "ok\n";
     if (r.ok && !r.clean()) out << "unclean " << one_line(th::describe(r)) << "\n";
     if (!r.ok) continue;
     for (std::size_t k = 0; k < r.out.size(); ++k) {
@@ -425,11 +440,16 @@ std::map<std::string, Outcome> read_results(const std::string& file) {
       continue;
     }
     if (cur == nullptr) fail_at(file, n, "line before the first case");
-    if (word == "skipped") cur->skipped = true;
-    else if (word == "in") cur->inputs.push_back(rest);
-    else if (word == "ok") cur->status = "ok";
-    else if (word == "fault") cur->status = "fault", cur->fault = rest;
-    else if (word == "unclean") cur->unclean = rest;
+    if (word == "skipped")
+      cur->skipped = true;
+    else if (word == "in")
+      cur->inputs.push_back(rest);
+    else if (word == "ok")
+      cur->status = "ok";
+    else if (word == "fault")
+      cur->status = "fault", cur->fault = rest;
+    else if (word == "unclean")
+      cur->unclean = rest;
     else if (word == "error") {
       cur->status = "error";
       const std::size_t sp = rest.find(' ');
@@ -466,7 +486,9 @@ std::map<std::string, Outcome> read_results(const std::string& file) {
 
 // ---- check ---------------------------------------------------------------------------
 
-std::string shape(std::size_t m, std::size_t n) { return std::to_string(m) + "x" + std::to_string(n); }
+std::string shape(std::size_t m, std::size_t n) {
+  return std::to_string(m) + "x" + std::to_string(n);
+}
 
 int check(const Table& table, const std::string& results) {
   const auto outcomes = read_results(results);
@@ -532,8 +554,8 @@ int check(const Table& table, const std::string& results) {
       }
     }
   }
-  std::printf("%s: %zu cases, %d not built here, %d failed\n", results.c_str(),
-              table.cases.size(), skipped, failures);
+  std::printf("%s: %zu cases, %d not built here, %d failed\n", results.c_str(), table.cases.size(),
+              skipped, failures);
   return failures == 0 ? 0 : 1;
 }
 
@@ -553,8 +575,8 @@ double ulps_between(double a, double b) {
 struct Stats {
   int cases = 0, skipped = 0, failed = 0;
   long values = 0, differing = 0;
-  double elem = 0, norm = 0;        // largest elementwise and normwise distance
-  std::string elem_where, where;    // the cases they come from
+  double elem = 0, norm = 0;      // largest elementwise and normwise distance
+  std::string elem_where, where;  // the cases they come from
 };
 
 int compare(const Table& table, const std::string& file_a, const std::string& file_b,
@@ -593,7 +615,8 @@ int compare(const Table& table, const std::string& file_a, const std::string& fi
       bad(c, a.status + " " + a.id + " against " + b.status + " " + b.id);
       continue;
     }
-    if (a.message != b.message) bad(c, "messages differ: '" + a.message + "' against '" + b.message + "'");
+    if (a.message != b.message)
+      bad(c, "messages differ: '" + a.message + "' against '" + b.message + "'");
     if (a.status != "ok") continue;
     if (a.outs.size() != b.outs.size()) {
       bad(c, "different numbers of outputs");
@@ -626,7 +649,8 @@ int compare(const Table& table, const std::string& file_a, const std::string& fi
         if (bits_of(u) == bits_of(v)) return;
         ++st.differing;
         double elem = HUGE_VAL, norm = HUGE_VAL;
-        if (std::isnan(u) && std::isnan(v)) elem = norm = exact ? HUGE_VAL : 0;
+        if (std::isnan(u) && std::isnan(v))
+          elem = norm = exact ? HUGE_VAL : 0;
         else if (std::isfinite(u) && std::isfinite(v)) {
           elem = ulps_between(u, v);
           norm = std::fabs(u - v) / (std::nextafter(scale[i], HUGE_VAL) - scale[i]);
@@ -646,9 +670,10 @@ int compare(const Table& table, const std::string& file_a, const std::string& fi
         }
         if (!(norm <= tol.ulps)) {
           char msg[240];
-          std::snprintf(msg, sizeof msg,
-                        "output %zu element %zu%s: %.17g against %.17g (%.3g ulps, %.3g ulps of %.3g)",
-                        k + 1, i + 1, part, u, v, elem, norm, scale[i]);
+          std::snprintf(
+              msg, sizeof msg,
+              "output %zu element %zu%s: %.17g against %.17g (%.3g ulps, %.3g ulps of %.3g)", k + 1,
+              i + 1, part, u, v, elem, norm, scale[i]);
           bad(c, msg);
         }
       };
@@ -666,15 +691,16 @@ int compare(const Table& table, const std::string& file_a, const std::string& fi
                            : "within " + std::to_string(static_cast<int>(tol_it->second.ulps)) +
                                  " ulps of the element's larger part";
     if (st.cases == 0) {
-      std::printf("%-22s not compared: not built in both (%d cases skipped)\n", f.c_str(), st.skipped);
+      std::printf("%-22s not compared: not built in both (%d cases skipped)\n", f.c_str(),
+                  st.skipped);
       continue;
     }
-    std::printf("%-22s %3d cases, %6ld values, %5ld differ; largest difference %.3g ulps of the "
-                "element's larger part%s%s (%.3g ulps of the value itself%s%s); rule: %s; %s\n",
-                f.c_str(), st.cases, st.values, st.differing, st.norm,
-                st.where.empty() ? "" : " in ", st.where.c_str(), st.elem,
-                st.elem_where.empty() ? "" : " in ", st.elem_where.c_str(), rule.c_str(),
-                st.failed == 0 ? "agree" : "DISAGREE");
+    std::printf(
+        "%-22s %3d cases, %6ld values, %5ld differ; largest difference %.3g ulps of the "
+        "element's larger part%s%s (%.3g ulps of the value itself%s%s); rule: %s; %s\n",
+        f.c_str(), st.cases, st.values, st.differing, st.norm, st.where.empty() ? "" : " in ",
+        st.where.c_str(), st.elem, st.elem_where.empty() ? "" : " in ", st.elem_where.c_str(),
+        rule.c_str(), st.failed == 0 ? "agree" : "DISAGREE");
   }
   return failed == 0 ? 0 : 1;
 }
@@ -690,8 +716,10 @@ int main(int argc, char** argv) {
       std::string only;
       bool exact = false;
       for (int k = 5; k < argc; ++k) {
-        if (std::string(argv[k]) == "exact") exact = true;
-        else only = argv[k];
+        if (std::string(argv[k]) == "exact")
+          exact = true;
+        else
+          only = argv[k];
       }
       return compare(read_table(argv[2]), argv[3], argv[4], only, exact);
     }

@@ -56,15 +56,23 @@ int main(int argc, char** argv) {
     const th::Result r = call(m, md.mode);
     const std::string what = "mode " + std::to_string(md.mode) + " (" + md.what + ")";
     switch (md.want) {
-      case Want::clean: expect(r.clean() && r.out[0] && r.out[0].rows() == 2, what, r); break;
+      case Want::clean:
+        expect(r.clean() && r.out[0] && r.out[0].rows() == 2, what, r);
+        break;
       case Want::error:
         expect(r.raised("faulty:seven") && r.message == "faulty: mode 7." && !r.out[0] &&
                    r.leaked_arrays == 0,
                what, r);
         break;
-      case Want::fault: expect(!r.ok && !r.fault.empty(), what, r); break;
-      case Want::leaked_block: expect(r.ok && r.leaked_blocks == 1, what, r); break;
-      case Want::leaked_array: expect(r.ok && r.leaked_arrays == 1, what, r); break;
+      case Want::fault:
+        expect(!r.ok && !r.fault.empty(), what, r);
+        break;
+      case Want::leaked_block:
+        expect(r.ok && r.leaked_blocks == 1, what, r);
+        break;
+      case Want::leaked_array:
+        expect(r.ok && r.leaked_arrays == 1, what, r);
+        break;
     }
     std::printf("mode %d: %s\n", md.mode, th::describe(r).c_str());
   }
