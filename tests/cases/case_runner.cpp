@@ -602,8 +602,13 @@ int compare(const Table& table, const std::string& file_a, const std::string& fi
     }
     const Outcome& a = ia->second;
     const Outcome& b = ib->second;
-    if (a.skipped || b.skipped) {
+    if (a.skipped && b.skipped) {
       ++st.skipped;
+      continue;
+    }
+    if (a.skipped || b.skipped) {
+      bad(c, std::string("built in only one of the builds (not in ") + (a.skipped ? file_a : file_b) +
+                 ")");
       continue;
     }
     ++st.cases;
