@@ -1,17 +1,23 @@
 #!/usr/bin/env bash
-# build.sh: builds every deliverable for MATLAB (.mexa64) and for Octave (.mex), lays out
-# the install folder and runs the demos: the test-host demo, then the credit-portfolio
-# demo in Octave (a table, a PNG plot and a Monte Carlo cross-check).
+# build.sh: builds every deliverable for Linux (.mexa64), 32-bit and 64-bit Windows
+# (.mexw32, .mexw64) and Octave (.mex), lays out the install folder and runs the demos:
+# the test-host demo, then the credit-portfolio demo in Octave (a table, a PNG plot and a
+# Monte Carlo cross-check).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh base octave
-cmake --preset linux >/dev/null
-cmake --build --preset linux
-cmake --preset octave >/dev/null
-cmake --build --preset octave
+bash scripts/deps.sh base windows octave
+for preset in linux windows-x86 windows-x64 octave; do
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset"
+done
+for preset in linux windows-x86 windows-x64 octave; do
+  echo
+  echo "Deliverables in out/$preset/mex:"
+  ls "out/$preset/mex"
+done
 bash scripts/install.sh out/install
 echo
-echo "Install folder out/install/cirjump_mex:"
+echo "Install folder out/install/cirjump_mex (add it to the MATLAB or Octave path):"
 ls out/install/cirjump_mex
 echo
 out/linux/examples/demo
