@@ -1,8 +1,7 @@
 # One folder a user adds to the MATLAB or Octave path: the extensions of every build
 # installed into it (each build directory installs its own host's files), the help
 # texts and the examples. scripts/install.sh installs every build that exists.
-set(MEX_INSTALL_FOLDER "cirjump_mex" CACHE STRING "Folder under the install prefix")
-
+# (MEX_INSTALL_FOLDER is set at the top, before the Octave suite takes its path.)
 get_property(_installed GLOBAL PROPERTY MEX_DELIVERABLES)
 install(TARGETS ${_installed}
         LIBRARY DESTINATION "${MEX_INSTALL_FOLDER}"
