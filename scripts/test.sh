@@ -1,21 +1,38 @@
 #!/usr/bin/env bash
-# test.sh: builds everything and runs the whole test suite, then the same suite under
-# AddressSanitizer and UndefinedBehaviorSanitizer, then every fuzz target over its
-# committed corpus and for a short fresh run. JOBS (default: all cores) bounds parallelism;
-# FUZZ_SECONDS (default 10) is the fresh run per target.
+# test.sh: builds everything (Linux, 32-bit and 64-bit Windows, Octave) and runs the whole
+# test suite; the Windows builds run under Wine, in one prefix made for this run; the
+# Octave build runs in octave-cli. Then the Linux suite again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and every fuzz target over its committed corpus and for a
+# short fresh run (FUZZ_SECONDS each, default 10).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs=${JOBS:-$(nproc)}
-bash scripts/deps.sh base fuzz
+bash scripts/deps.sh base windows octave fuzz
+for preset in linux windows-x86 windows-x64 octave; do
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset"
+done
 
-cmake --preset linux >/dev/null
-cmake --build --preset linux -j "$jobs"
-ctest --preset linux -j "$jobs"
+status=0
+ctest --preset linux -j "$(nproc)" || status=1
+
+state=$(mktemp)
+trap 'bash tests/windows/wine.sh cleanup "$state"' EXIT
+bash tests/windows/wine.sh setup "$state"
+read -r MEX_WINEPREFIX _ <"$state"
+export MEX_WINEPREFIX
+for preset in windows-x86 windows-x64; do
+  ctest --preset "$preset" -j "$(nproc)" || status=1
+done
+
+# The same deliverables built for Octave and run in Octave itself (after the Linux build:
+# its test host replays the Octave suite's calls for the cross-host check).
+ctest --preset octave -j "$(nproc)" || status=1
 
 cmake --preset linux-asan >/dev/null
-cmake --build --preset linux-asan -j "$jobs"
-ctest --preset linux-asan -j "$jobs"
+cmake --build --preset linux-asan
+ctest --preset linux-asan -j "$(nproc)" || status=1
 
 cmake --preset fuzz -DFUZZ_SECONDS="${FUZZ_SECONDS:-10}" >/dev/null
-cmake --build --preset fuzz -j "$jobs"
-ctest --preset fuzz -j "$jobs"
+cmake --build --preset fuzz
+ctest --preset fuzz -j "$(nproc)" || status=1
+exit $status
