@@ -208,7 +208,8 @@ inline const Function functions[] = {
     {"gridded_cf_c", 6, 1, "hnbkbk", shapes::gridded},
     {"factor_default_pmf_c2", 3, 1, "vrs", shapes::pmf_column, nullptr, 256},
     {"sector_default_pmf_c", 7, 1, "vrsgvyy", shapes::pmf_column, nullptr, 256},
-    {"mixed_default_pmf3", 4, 1, "vrbe", shapes::pmf_row, nullptr, 256},
+    // The quadrature repeats the recursion at every node of every interval.
+    {"mixed_default_pmf3", 4, 1, "vrbe", shapes::pmf_row, nullptr, 64},
     {"grid_bin_index_c2", 3, 1, "hnb", shapes::bin_index, values::bin_index},
     {"grid_poly3_c2", 4, 1, "hnbk", shapes::poly3},
     {"ordered_find_c", 2, 2, "aq", shapes::find, values::find},
