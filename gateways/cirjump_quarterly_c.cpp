@@ -35,7 +35,9 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
               "%s: the largest maturity in T must be finite and at most 536870911.75 years, so "
               "that its quarters fit a 32-bit count.",
               fn);
-  const std::int32_t ncols = static_cast<std::int32_t>(quarters);
+  // A NaN maturity followed only by negative ones leaves a negative maximum: no columns,
+  // as when every maturity is at most 0.
+  const std::int32_t ncols = quarters > 0.0 ? static_cast<std::int32_t>(quarters) : 0;
 
   // The output comes before the scratch, so a too-large result fails with nothing of
   // ours to release.
