@@ -217,11 +217,12 @@ TEST_F(Grid, NonFiniteMaturityBeforeTheLastGivesNaNRow) {
   ASSERT_TRUE(neg.r.clean()) << th::describe(neg.r);
   EXPECT_EQ(neg.rows, 2u);
   EXPECT_EQ(neg.cols, 0u);
-  // The same with -inf: a maximum of -inf once went through an undefined conversion.
-  const Matrix neginf = quarterly({names[1], names[2]});
-  ASSERT_TRUE(neginf.r.clean()) << th::describe(neginf.r);
-  EXPECT_EQ(neginf.rows, 2u);
-  EXPECT_EQ(neginf.cols, 0u);
+  // A maximum of -inf is not finite: badMaturity (it once went through an undefined
+  // conversion and failed as a result too large).
+  Columns c = columns({names[1], names[2]});
+  const th::Result neginf =
+      quarterly_->call({&c.x0, &c.kappa, &c.theta, &c.sigma, &c.l, &c.mu, &c.T, &c.u});
+  EXPECT_TRUE(neginf.raised("cirjump_quarterly_c:badMaturity")) << th::describe(neginf);
 }
 
 TEST_F(Grid, BothMatchRiccatiSolution) {
