@@ -26,16 +26,17 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
 
   // The column count of the shared grid. A NaN maturity takes over the running maximum
   // and the next maturity replaces it, so only a final maximum that is NaN, infinite or
-  // past the 32-bit quarter count leaves no grid to give. After a NaN the maximum can also
-  // end below 0, which gives no grid, as when no maturity lies above 0.
+  // past the 32-bit quarter count leaves no grid to give.
   double Tmax = 0.0;
   for (std::uint32_t i = 0; i < m; ++i) Tmax = Tmax > T[i] ? Tmax : T[i];
   const double quarters = std::ceil(4.0 * Tmax);
-  if (!(quarters <= 2147483647.0) || std::isinf(quarters))
+  if (!(std::isfinite(quarters) && quarters <= 2147483647.0))
     call.fail("badMaturity",
               "%s: the largest maturity in T must be finite and at most 536870911.75 years, so "
               "that its quarters fit a 32-bit count.",
               fn);
+  // A NaN maturity followed only by negative ones leaves a finite negative maximum: no
+  // columns, as when every maturity is at most 0.
   const std::int32_t ncols = quarters > 0.0 ? static_cast<std::int32_t>(quarters) : 0;
 
   // The output comes before the scratch, so a too-large result fails with nothing of

@@ -21,7 +21,7 @@ const double nan = std::numeric_limits<double>::quiet_NaN();
 const double inf = std::numeric_limits<double>::infinity();
 constexpr double tol = 3e-11;
 
-// Grid point j as the definition forms it: one rounded product.
+// Grid point j as the function forms it: one rounded product.
 double point(int j, double h) { return static_cast<double>(j) * h; }
 
 // Number of breaks b with b - 3e-11 < x, counted over every break: the bin index of a
