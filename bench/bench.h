@@ -39,4 +39,9 @@ std::string size_label(std::size_t n);
 // Sine and cosine are called separately, as the definitions name them.
 void libm_floor(const libm_trace::Trace& t);
 
+// The same calls, each argument made to depend on the previous result without changing
+// its value: the cost of the calls when each must wait for the one before, as they do
+// inside a kernel that is one chain of dependent steps.
+void libm_floor_chained(const libm_trace::Trace& t);
+
 }  // namespace bench

@@ -1,4 +1,6 @@
 // Runs every registered benchmark and writes the result tables as markdown.
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <iostream>
@@ -52,7 +54,10 @@ class Collector : public benchmark::ConsoleReporter {
       auto it = reg.row_index.find(key(table, row));
       if (it == reg.row_index.end()) continue;
       const double seconds = run.real_accumulated_time / double(run.iterations);
-      reg.rows[it->second].ns[column] = seconds * 1e9;
+      // With repetitions, the fastest: the least disturbed by whatever else runs.
+      auto& ns = reg.rows[it->second].ns;
+      auto c = ns.find(column);
+      if (c == ns.end() || seconds * 1e9 < c->second) ns[column] = seconds * 1e9;
     }
   }
 };
@@ -150,6 +155,42 @@ void libm_floor(const libm_trace::Trace& t) {
   for (double x : t.args[COS]) benchmark::DoNotOptimize(std::cos(x));
   for (double x : t.args[FLOOR]) benchmark::DoNotOptimize(std::floor(x));
   for (double x : t.args[CEIL]) benchmark::DoNotOptimize(std::ceil(x));
+}
+
+namespace {
+volatile double zero_bits = 0.0;
+
+// Returns x unchanged, but not before y is known: x | (y & 0) in the vector unit.
+template <double (*F)(double)>
+void chain(const std::vector<double>& args) {
+  const __m128d mask = _mm_set_sd(zero_bits);
+  __m128d y = _mm_setzero_pd();
+  for (double x : args) {
+    const __m128d a = _mm_or_pd(_mm_set_sd(x), _mm_and_pd(y, mask));
+    y = _mm_set_sd(F(_mm_cvtsd_f64(a)));
+  }
+  benchmark::DoNotOptimize(y);
+}
+double sqrt_(double x) { return std::sqrt(x); }
+double exp_(double x) { return std::exp(x); }
+double log_(double x) { return std::log(x); }
+double acos_(double x) { return std::acos(x); }
+double sin_(double x) { return std::sin(x); }
+double cos_(double x) { return std::cos(x); }
+double floor_(double x) { return std::floor(x); }
+double ceil_(double x) { return std::ceil(x); }
+}  // namespace
+
+void libm_floor_chained(const libm_trace::Trace& t) {
+  using namespace libm_trace;
+  chain<sqrt_>(t.args[SQRT]);
+  chain<exp_>(t.args[EXP]);
+  chain<log_>(t.args[LOG]);
+  chain<acos_>(t.args[ACOS]);
+  chain<sin_>(t.args[SIN]);
+  chain<cos_>(t.args[COS]);
+  chain<floor_>(t.args[FLOOR]);
+  chain<ceil_>(t.args[CEIL]);
 }
 
 }  // namespace bench

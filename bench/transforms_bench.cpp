@@ -58,6 +58,17 @@ void register_complex_transform(const char* name, Kernel kernel, double origin_r
                  for (auto _ : s) bench::libm_floor(*trace);
                  s.counters["libm_calls_per_unit"] = double(trace->calls()) / double(n);
                });
+    bench::add("Transforms", row, "same calls, chained", "element", double(n),
+               [=](benchmark::State& s) {
+                 const Args a(n);
+                 const Params p;
+                 std::vector<double> re(n), im(n);
+                 auto trace = std::make_unique<libm_trace::Trace>();
+                 libm_trace_into(trace.get());
+                 run(libm_trace::kernel(name, kernel), a, p, origin_re, re.data(), im.data());
+                 libm_trace_into(nullptr);
+                 for (auto _ : s) bench::libm_floor_chained(*trace);
+               });
   }
 }
 
@@ -70,7 +81,9 @@ const int registered = [] {
               "kernel passes (recorded from a traced build of the same source), one tight "
               "loop per function, and nothing else. Sine and cosine of one argument count "
               "as two calls there; the compiler pairs them into one sincos call in the "
-              "kernel, which is bit-identical in glibc.");
+              "kernel, which is bit-identical in glibc. Same calls, chained: the same calls, each "
+              "argument made to wait for the previous call's result (without changing it), "
+              "as inside the kernel, whose every step needs the one before.");
   return 0;
 }();
 

@@ -1,0 +1,85 @@
+// Prints a digest of every kernel's output bits over large fixed-seed random inputs, one
+// line per kernel. Run before and after a change meant to leave results as they are:
+// the lines must match exactly.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "transforms/cirjump_cf.h"
+
+namespace {
+
+struct Digest {
+  std::uint64_t h = 1469598103934665603ull;
+  std::size_t n = 0;
+  void add(double x) {
+    std::uint64_t b;
+    std::memcpy(&b, &x, sizeof b);
+    for (int i = 0; i < 8; ++i) h = (h ^ ((b >> (8 * i)) & 0xff)) * 1099511628211ull;
+    ++n;
+  }
+  template <typename T>
+  void add_all(const std::vector<T>& v) {
+    for (T x : v) add(double(x));
+  }
+};
+
+void print(const char* name, const Digest& d) {
+  std::printf("%-24s %016llx over %zu values\n", name, (unsigned long long)d.h, d.n);
+}
+
+// Wide-ranging doubles: uniform, log-uniform of either sign, and special values.
+std::vector<double> wide(std::size_t n, double scale, std::uint64_t seed) {
+  std::mt19937_64 g(seed);
+  std::uniform_real_distribution<double> uni(-scale, scale), ex(-20.0, 3.0);
+  const double specials[] = {0.0, -0.0, 1e-10, -1e-10, 1e-300, -1e-300,
+                             std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::quiet_NaN(), 1.0, -1.0};
+  std::vector<double> v(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    switch (g() % 8) {
+      case 0: v[i] = specials[g() % (sizeof specials / sizeof *specials)]; break;
+      case 1: case 2: v[i] = (g() & 1 ? 1 : -1) * std::pow(10.0, ex(g)) * scale; break;
+      default: v[i] = uni(g);
+    }
+  }
+  return v;
+}
+
+void complex_transforms() {
+  const std::size_t n = 1000000;
+  const std::vector<double> ure = wide(n, 50.0, 1), uim = wide(n, 500.0, 2);
+  struct P { double x0, kappa, theta, sigma, l, mu, T; };
+  const P sets[] = {{0.02, 0.5, 0.03, 0.12, 0.2, 0.015, 5.0},
+                    {0.1, 2.0, 0.05, 0.4, 0.0, 0.0, 1.0},
+                    {0.001, 0.05, 0.2, 1e-3, 1.5, 0.3, 30.0},
+                    {0.02, 0.5, 0.03, 0.0, 0.2, 0.015, 0.0}};
+  for (auto [name, k] : {std::pair{"cirjump_cf_c", &cirjump_cf_c},
+                         std::pair{"cirjump_logcf_c", &cirjump_logcf_c}}) {
+    Digest d;
+    std::vector<double> re(n), im(n);
+    for (const P& p : sets) {
+      for (std::size_t i = 0; i < n; ++i)
+        k(&re[i], &im[i], &ure[i], &uim[i], &p.x0, &p.kappa, &p.theta, &p.sigma, &p.l, &p.mu,
+          &p.T);
+      d.add_all(re);
+      d.add_all(im);
+    }
+    print(name, d);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string only = argc > 1 ? argv[1] : "";
+  auto want = [&](const char* group) { return only.empty() || only == group; };
+  if (want("transforms")) complex_transforms();
+  return 0;
+}
