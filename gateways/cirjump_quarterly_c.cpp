@@ -1,0 +1,56 @@
+// V = cirjump_quarterly_c(x0, kappa, theta, sigma, l, mu, T, u)
+#include <cmath>
+
+#include "gateways/per_name_arguments.h"
+#include "transforms/cirjump_mgf.h"
+
+namespace {
+constexpr const char* fn = "cirjump_quarterly_c";
+}
+
+void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+  enum { IN_X0, IN_KAPPA, IN_THETA, IN_SIGMA, IN_L, IN_MU, IN_T, IN_U, N_IN };
+  enum { OUT_V };
+
+  host::Call call(fn, nlhs, plhs, nrhs, prhs);
+  call.need_inputs(N_IN);
+  const host::Arg x0 = call.input(IN_X0, "X0");
+  const std::uint32_t m = gateway::name_count(x0);
+  const double* kappa = gateway::per_name(call, IN_KAPPA, "KAPPA", m);
+  const double* theta = gateway::per_name(call, IN_THETA, "THETA", m);
+  const double* sigma = gateway::per_name(call, IN_SIGMA, "SIGMA", m);
+  const double* l = gateway::per_name(call, IN_L, "L", m);
+  const double* mu = gateway::per_name(call, IN_MU, "MU", m);
+  const double* T = gateway::per_name(call, IN_T, "T", m);
+  const double* u = gateway::per_name(call, IN_U, "U", m);
+
+  // The column count of the shared grid. A maturity that is not finite, or a largest
+  // one whose quarter count exceeds the 32-bit range, has no grid to give.
+  double Tmax = 0.0;
+  for (std::uint32_t i = 0; i < m; ++i) {
+    if (!std::isfinite(T[i]))
+      call.fail("badMaturity", "%s: T must hold finite maturities; element %u is not finite.", fn,
+                i + 1);
+    Tmax = Tmax > T[i] ? Tmax : T[i];
+  }
+  const double quarters = std::ceil(4.0 * Tmax);
+  if (!(quarters <= 2147483647.0))
+    call.fail("badMaturity",
+              "%s: T must not exceed 536870911.75 years, so that its quarters fit a 32-bit count.",
+              fn);
+  const std::int32_t ncols = static_cast<std::int32_t>(quarters);
+
+  // The output comes before the scratch, so a too-large result fails with nothing of
+  // ours to release.
+  double* v = call.output(OUT_V, m, static_cast<std::uint32_t>(ncols));
+  double* grid_start = call.scratch<double>(m);
+  // Each grid is counted back from its maturity; a whole number of quarters starts at
+  // 0.25, not 0.
+  for (std::uint32_t i = 0; i < m; ++i) {
+    const double start = T[i] - 0.25 * std::floor(4.0 * T[i]);
+    grid_start[i] = start == 0.0 ? 0.25 : start;
+  }
+  cirjump_quarterly_c(x0.re, grid_start, kappa, theta, sigma, l, mu, v,
+                      static_cast<std::int32_t>(m), ncols, u);
+  call.release(grid_start);
+}

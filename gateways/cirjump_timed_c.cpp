@@ -1,0 +1,32 @@
+// V = cirjump_timed_c(x0, kappa, theta, sigma, l, mu, u, times)
+#include "gateways/per_name_arguments.h"
+#include "transforms/cirjump_mgf.h"
+
+namespace {
+constexpr const char* fn = "cirjump_timed_c";
+}
+
+void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+  enum { IN_X0, IN_KAPPA, IN_THETA, IN_SIGMA, IN_L, IN_MU, IN_U, IN_TIMES, N_IN };
+  enum { OUT_V };
+
+  host::Call call(fn, nlhs, plhs, nrhs, prhs);
+  call.need_inputs(N_IN);
+  const host::Arg x0 = call.input(IN_X0, "X0");
+  const std::uint32_t m = gateway::name_count(x0);
+  const double* kappa = gateway::per_name(call, IN_KAPPA, "KAPPA", m);
+  const double* theta = gateway::per_name(call, IN_THETA, "THETA", m);
+  const double* sigma = gateway::per_name(call, IN_SIGMA, "SIGMA", m);
+  const double* l = gateway::per_name(call, IN_L, "L", m);
+  const double* mu = gateway::per_name(call, IN_MU, "MU", m);
+  const double* u = gateway::per_name(call, IN_U, "U", m);
+  const host::Arg times = call.input(IN_TIMES, "TIMES");
+  // Row i of the result reads TIMES(i, :) with m rows per column.
+  const std::uint32_t n = times.cols;
+  call.need_elements(times, static_cast<std::uint64_t>(m) * n,
+                     "%s: TIMES must have at least as many rows as X0.", fn);
+
+  double* v = call.output(OUT_V, m, n);
+  cirjump_timed_c(x0.re, times.re, kappa, theta, sigma, l, mu, v, u, static_cast<std::int32_t>(m),
+                  static_cast<std::int32_t>(n));
+}

@@ -1,0 +1,59 @@
+// Real-argument transform M(t) = E[exp(u * integral of X over [0, t])] of a jump-CIR
+// intensity X per name, from the closed form exp(alpha(t) + beta(t) * x0): on quarterly
+// grids aligned on each name's maturity, and at times the caller gives. Both share the
+// per-name constants and the evaluation at one time below, so their values agree bit
+// for bit wherever they evaluate the same name at the same time.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+// Constants of one name, fixed before its time loop. c1 + d1 and c2 + d2 are kept as
+// formed here; the time loop divides by them as they stand.
+struct MgfName {
+  double gamma, c1, d1, c2, d2, A1, A2, A3, c1d1, c2d2;
+};
+
+// The volatility is floored at 1e-5 on a local value (a NaN volatility also becomes
+// 1e-5); the caller's array is never touched. The groupings are part of the result:
+// 2 * s^2 * u is (2 * (s * s)) * u, A2 is (l * (...)) / ((-gamma * c2) * d2), A3 is
+// ((l / c2) - l) + (kappa * theta) / c1.
+inline MgfName mgf_name(double kappa, double theta, double sigma, double l, double mu, double u) {
+  const double s = sigma > 1e-5 ? sigma : 1e-5;
+  MgfName k;
+  k.gamma = std::sqrt(kappa * kappa - 2.0 * (s * s) * u);
+  k.c1 = (k.gamma + kappa) / (2.0 * u);
+  k.d1 = (k.gamma - kappa) / (2.0 * u);
+  k.c2 = 1.0 - mu / k.c1;
+  k.d2 = (mu + k.d1) / k.c1;
+  k.A1 = -2.0 * kappa * theta / (s * s);
+  k.A2 = l * (k.c2 * k.d1 / k.c1 - k.d2) / (-k.gamma * k.c2 * k.d2);
+  k.A3 = l / k.c2 - l + kappa * theta / k.c1;
+  k.c1d1 = k.c1 + k.d1;
+  k.c2d2 = k.c2 + k.d2;
+  return k;
+}
+
+// M(t) for one name: two exponentials and two logarithms. alpha sums the two logarithm
+// terms first, then adds A3 * t.
+inline double mgf_at(const MgfName& k, double t, double x0) {
+  const double E = std::exp(-k.gamma * t);
+  const double D = k.c1 + k.d1 * E;
+  const double beta = (1.0 - E) / D;
+  const double alpha =
+      (k.A1 * std::log(D / k.c1d1) + k.A2 * std::log((k.c2 + k.d2 * E) / k.c2d2)) + k.A3 * t;
+  return std::exp(alpha + beta * x0);
+}
+
+// V(i, j) at out[i + m*j] for t = grid_start[i] + 0.25 * j, j < ncols. A name whose u
+// lies strictly inside (-1e-10, 1e-10) gets a row of 1.0 whatever its parameters.
+void cirjump_quarterly_c(const double* x0, const double* grid_start, const double* kappa,
+                         const double* theta, const double* sigma, const double* l,
+                         const double* mu, double* out, std::int32_t m, std::int32_t ncols,
+                         const double* u);
+
+// V(i, j) at out[i + m*j] for t = times[i + m*j], j < n. Every u goes through the closed
+// form except u == 0 exactly, where it is 0/0 and the row is its true value 1.0.
+void cirjump_timed_c(const double* x0, const double* times, const double* kappa,
+                     const double* theta, const double* sigma, const double* l, const double* mu,
+                     double* out, const double* u, std::int32_t m, std::int32_t n);
