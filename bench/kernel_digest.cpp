@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "transforms/cirjump_cf.h"
+#include "transforms/cirjump_mgf.h"
 
 namespace {
 
@@ -75,11 +76,46 @@ void complex_transforms() {
   }
 }
 
+// Names with wide-ranging parameters, some out of the data model's usual range (negative
+// or NaN sigma, u in the small band, u = 0), each on quarterly grids and at given times.
+void grid_transforms() {
+  const std::size_t m = 20000;
+  const std::int32_t ncols = 41;
+  std::mt19937_64 g(5);
+  std::uniform_real_distribution<double> U(0.0, 1.0);
+  std::vector<double> x0(m), kappa(m), theta(m), sigma(m), l(m), mu(m), u(m), start(m);
+  const std::vector<double> special = wide(m, 1.0, 6);
+  for (std::size_t i = 0; i < m; ++i) {
+    x0[i] = 0.1 * U(g);
+    kappa[i] = 2.0 * U(g);
+    theta[i] = 0.1 * U(g);
+    sigma[i] = i % 17 == 0 ? special[i] : 0.5 * U(g);
+    l[i] = U(g);
+    mu[i] = 0.1 * U(g);
+    u[i] = i % 13 == 0 ? special[i] * 1e-9 : -5.0 + 6.0 * U(g);
+    start[i] = 0.25 * U(g);
+    if (i % 29 == 0) u[i] = 0.0;
+  }
+  const std::vector<double> times = wide(m * std::size_t(ncols), 10.0, 7);
+  std::vector<double> out(m * std::size_t(ncols));
+  Digest d;
+  cirjump_quarterly_c(x0.data(), start.data(), kappa.data(), theta.data(), sigma.data(), l.data(),
+                      mu.data(), out.data(), std::int32_t(m), ncols, u.data());
+  d.add_all(out);
+  print("cirjump_quarterly_c", d);
+  Digest e;
+  cirjump_timed_c(x0.data(), times.data(), kappa.data(), theta.data(), sigma.data(), l.data(),
+                  mu.data(), out.data(), u.data(), std::int32_t(m), ncols);
+  e.add_all(out);
+  print("cirjump_timed_c", e);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string only = argc > 1 ? argv[1] : "";
   auto want = [&](const char* group) { return only.empty() || only == group; };
   if (want("transforms")) complex_transforms();
+  if (want("transforms")) grid_transforms();
   return 0;
 }

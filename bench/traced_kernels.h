@@ -2,6 +2,7 @@
 #pragma once
 
 #include "transforms/cirjump_cf.h"
+#include "transforms/cirjump_mgf.h"
 
 struct TracedKernel {
   const char* name;
@@ -11,4 +12,6 @@ struct TracedKernel {
 inline const TracedKernel traced_kernels[] = {
     {"cirjump_cf_c", reinterpret_cast<void*>(&cirjump_cf_c)},
     {"cirjump_logcf_c", reinterpret_cast<void*>(&cirjump_logcf_c)},
+    {"cirjump_quarterly_c", reinterpret_cast<void*>(&cirjump_quarterly_c)},
+    {"cirjump_timed_c", reinterpret_cast<void*>(&cirjump_timed_c)},
 };

@@ -1,9 +1,11 @@
 // The complex-argument transforms per element, beside the C math library calls their
 // definition makes on the same arguments.
+#include <cmath>
 #include <memory>
 
 #include "bench/bench.h"
 #include "transforms/cirjump_cf.h"
+#include "transforms/cirjump_mgf.h"
 
 namespace {
 
@@ -72,7 +74,98 @@ void register_complex_transform(const char* name, Kernel kernel, double origin_r
   }
 }
 
+// A portfolio of names with parameters of the size of default intensities, maturities
+// from one to ten years, u = -1 and nearby (survival-type curves).
+struct Names {
+  std::size_t m;
+  std::vector<double> x0, kappa, theta, sigma, l, mu, T, u, grid_start, times;
+  std::int32_t ncols = 0;
+  explicit Names(std::size_t n)
+      : m(n),
+        x0(bench::uniform(n, 0.005, 0.05, 21)),
+        kappa(bench::uniform(n, 0.1, 1.0, 22)),
+        theta(bench::uniform(n, 0.01, 0.05, 23)),
+        sigma(bench::uniform(n, 0.05, 0.2, 24)),
+        l(bench::uniform(n, 0.0, 0.3, 25)),
+        mu(bench::uniform(n, 0.0, 0.03, 26)),
+        T(bench::uniform(n, 1.0, 10.0, 27)),
+        u(bench::uniform(n, -2.0, -0.5, 28)),
+        grid_start(n) {
+    double Tmax = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+      Tmax = Tmax > T[i] ? Tmax : T[i];
+      const double start = T[i] - 0.25 * std::floor(4.0 * T[i]);
+      grid_start[i] = start == 0.0 ? 0.25 : start;
+    }
+    ncols = std::int32_t(std::ceil(4.0 * Tmax));
+    times = bench::uniform(n * std::size_t(ncols), 0.0, 10.0, 29);
+  }
+  double points() const { return double(m) * double(ncols); }
+};
+
+void quarterly(const Names& a, double* out) {
+  cirjump_quarterly_c(a.x0.data(), a.grid_start.data(), a.kappa.data(), a.theta.data(),
+                      a.sigma.data(), a.l.data(), a.mu.data(), out, std::int32_t(a.m), a.ncols,
+                      a.u.data());
+}
+void quarterly_traced(const Names& a, double* out) {
+  libm_trace::kernel("cirjump_quarterly_c", &cirjump_quarterly_c)(
+      a.x0.data(), a.grid_start.data(), a.kappa.data(), a.theta.data(), a.sigma.data(),
+      a.l.data(), a.mu.data(), out, std::int32_t(a.m), a.ncols, a.u.data());
+}
+void timed(const Names& a, double* out) {
+  cirjump_timed_c(a.x0.data(), a.times.data(), a.kappa.data(), a.theta.data(), a.sigma.data(),
+                  a.l.data(), a.mu.data(), out, a.u.data(), std::int32_t(a.m), a.ncols);
+}
+void timed_traced(const Names& a, double* out) {
+  libm_trace::kernel("cirjump_timed_c", &cirjump_timed_c)(
+      a.x0.data(), a.times.data(), a.kappa.data(), a.theta.data(), a.sigma.data(), a.l.data(),
+      a.mu.data(), out, a.u.data(), std::int32_t(a.m), a.ncols);
+}
+
+using GridRun = void (*)(const Names&, double*);
+
+void register_grid_transform(const char* name, GridRun kernel, GridRun traced) {
+  for (std::size_t m : {std::size_t(125), std::size_t(1000)}) {
+    const Names probe(m);
+    const std::string row = std::string(name) + ", " + std::to_string(m) + " names x " +
+                            std::to_string(probe.ncols) + " times";
+    const double units = probe.points();
+    bench::add("Transforms", row, "kernel", "name x time", units, [=](benchmark::State& s) {
+      const Names a(m);
+      std::vector<double> out(static_cast<std::size_t>(units));
+      for (auto _ : s) {
+        kernel(a, out.data());
+        benchmark::ClobberMemory();
+      }
+    });
+    bench::add("Transforms", row, "C-library floor", "name x time", units,
+               [=](benchmark::State& s) {
+                 const Names a(m);
+                 std::vector<double> out(static_cast<std::size_t>(units));
+                 auto trace = std::make_unique<libm_trace::Trace>();
+                 libm_trace_into(trace.get());
+                 traced(a, out.data());
+                 libm_trace_into(nullptr);
+                 for (auto _ : s) bench::libm_floor(*trace);
+                 s.counters["libm_calls_per_unit"] = double(trace->calls()) / units;
+               });
+    bench::add("Transforms", row, "same calls, chained", "name x time", units,
+               [=](benchmark::State& s) {
+                 const Names a(m);
+                 std::vector<double> out(static_cast<std::size_t>(units));
+                 auto trace = std::make_unique<libm_trace::Trace>();
+                 libm_trace_into(trace.get());
+                 traced(a, out.data());
+                 libm_trace_into(nullptr);
+                 for (auto _ : s) bench::libm_floor_chained(*trace);
+               });
+  }
+}
+
 const int registered = [] {
+  register_grid_transform("cirjump_quarterly_c", quarterly, quarterly_traced);
+  register_grid_transform("cirjump_timed_c", timed, timed_traced);
   register_complex_transform("cirjump_cf_c", cirjump_cf_c, 1.0);
   register_complex_transform("cirjump_logcf_c", cirjump_logcf_c, 0.0);
   bench::note("Transforms",
