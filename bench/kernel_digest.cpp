@@ -1,6 +1,8 @@
-// Prints a digest of every kernel's output bits over large fixed-seed random inputs, one
+// Prints digests of every kernel's output bits over large fixed-seed random inputs, one
 // line per kernel. Run before and after a change meant to leave results as they are:
-// the lines must match exactly.
+// the value digests must match exactly. The value digest takes every NaN as one value;
+// the raw digest also hashes the sign and payload of NaNs, which IEEE arithmetic leaves
+// to the operand order the compiler happens to choose for a commutative operation.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -16,12 +18,18 @@
 namespace {
 
 struct Digest {
-  std::uint64_t h = 1469598103934665603ull;
-  std::size_t n = 0;
+  std::uint64_t h = 1469598103934665603ull, raw = 1469598103934665603ull;
+  std::size_t n = 0, nans = 0;
+  static std::uint64_t mix(std::uint64_t h, std::uint64_t b) {
+    for (int i = 0; i < 8; ++i) h = (h ^ ((b >> (8 * i)) & 0xff)) * 1099511628211ull;
+    return h;
+  }
   void add(double x) {
     std::uint64_t b;
     std::memcpy(&b, &x, sizeof b);
-    for (int i = 0; i < 8; ++i) h = (h ^ ((b >> (8 * i)) & 0xff)) * 1099511628211ull;
+    raw = mix(raw, b);
+    if (std::isnan(x)) b = 0x7ff8000000000000ull, ++nans;
+    h = mix(h, b);
     ++n;
   }
   template <typename T>
@@ -31,7 +39,8 @@ struct Digest {
 };
 
 void print(const char* name, const Digest& d) {
-  std::printf("%-24s %016llx over %zu values\n", name, (unsigned long long)d.h, d.n);
+  std::printf("%-24s values %016llx  raw %016llx  over %zu values, %zu NaN\n", name,
+              (unsigned long long)d.h, (unsigned long long)d.raw, d.n, d.nans);
 }
 
 // Wide-ranging doubles: uniform, log-uniform of either sign, and special values.
