@@ -24,19 +24,16 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   const double* T = gateway::per_name(call, IN_T, "T", m);
   const double* u = gateway::per_name(call, IN_U, "U", m);
 
-  // The column count of the shared grid. A maturity that is not finite, or a largest
-  // one whose quarter count exceeds the 32-bit range, has no grid to give.
+  // The column count of the shared grid. A NaN maturity takes over the running maximum
+  // and the next maturity replaces it, so only a final maximum that is NaN, infinite or
+  // past the 32-bit quarter count leaves no grid to give.
   double Tmax = 0.0;
-  for (std::uint32_t i = 0; i < m; ++i) {
-    if (!std::isfinite(T[i]))
-      call.fail("badMaturity", "%s: T must hold finite maturities; element %u is not finite.", fn,
-                i + 1);
-    Tmax = Tmax > T[i] ? Tmax : T[i];
-  }
+  for (std::uint32_t i = 0; i < m; ++i) Tmax = Tmax > T[i] ? Tmax : T[i];
   const double quarters = std::ceil(4.0 * Tmax);
   if (!(quarters <= 2147483647.0))
     call.fail("badMaturity",
-              "%s: T must not exceed 536870911.75 years, so that its quarters fit a 32-bit count.",
+              "%s: the largest maturity in T must be finite and at most 536870911.75 years, so "
+              "that its quarters fit a 32-bit count.",
               fn);
   const std::int32_t ncols = static_cast<std::int32_t>(quarters);
 

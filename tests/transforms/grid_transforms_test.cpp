@@ -192,6 +192,27 @@ TEST_F(Grid, QuarterlyGridsAlignOnEachMaturity) {
   EXPECT_EQ(grid_start(2.0) + 0.25 * 7, 2.0);
 }
 
+// A NaN maturity takes over the running maximum until the next maturity replaces it, and
+// a minus-infinite one never raises it: the grid comes from the others, and those names'
+// rows are NaN (their grid start is NaN).
+TEST_F(Grid, NonFiniteMaturityBeforeTheLastGivesNaNRow) {
+  const std::vector<Name> names = {with(base, 1.1, -1.0), with(base, nan, -1.0),
+                                   with(base, -inf, -1.0), with(base, 2.0, -1.0)};
+  const Matrix q = quarterly(names);
+  ASSERT_TRUE(q.r.ok);
+  EXPECT_EQ(q.cols, 8u);
+  for (std::size_t j = 0; j < q.cols; ++j) {
+    EXPECT_TRUE(std::isnan(q.at(1, j))) << j;
+    EXPECT_TRUE(std::isnan(q.at(2, j))) << j;
+    EXPECT_FALSE(std::isnan(q.at(0, j)) || std::isnan(q.at(3, j))) << j;
+  }
+  const Matrix alone = quarterly({names[0], names[3]});
+  for (std::size_t j = 0; j < q.cols; ++j) {
+    EXPECT_EQ(th::bits(q.at(0, j)), th::bits(alone.at(0, j))) << j;
+    EXPECT_EQ(th::bits(q.at(3, j)), th::bits(alone.at(1, j))) << j;
+  }
+}
+
 TEST_F(Grid, BothMatchRiccatiSolution) {
   const std::vector<Name> kinds = {
       base,
@@ -416,8 +437,8 @@ TEST_F(Grid, ShapesAndOutputSlots) {
 TEST_F(Grid, BadArgumentsRaiseErrors) {
   th::Array p3 = th::column({0.1, 0.2, 0.3}), p2 = th::column({0.1, 0.2}), e = th::empty(0, 0);
   th::Array T3 = th::column({1.0, 2.0, 3.0}), u3 = th::column({-1.0, -1.0, -1.0});
-  th::Array Tnan = th::column({1.0, nan, 3.0}), Tinf = th::column({inf, 1.0, 1.0}),
-            Tninf = th::column({1.0, 1.0, -inf}), Thuge = th::column({1.0, 6e8, 1.0}),
+  th::Array Tnan = th::column({1.0, 3.0, nan}), Tinf = th::column({inf, 1.0, 1.0}),
+            Thuge = th::column({1.0, 6e8, 1.0}),
             Tedge = th::column({536870911.75 + 1e-7, 1.0, 1.0});
   th::Array times3 = th::real(3, 2, {0, 1, 2, 3, 4, 5}),
             times2 = th::real(2, 3, {0, 1, 2, 3, 4, 5}), timesrow = th::row({1, 2, 3, 4, 5, 6});
@@ -461,23 +482,18 @@ TEST_F(Grid, BadArgumentsRaiseErrors) {
        "tooShort",
        "cirjump_timed_c: TIMES must have at least as many rows as X0."},
       {"TIMES a row", V, {&p3, &p3, &p3, &p3, &p3, &p3, &u3, &timesrow}, "tooShort", nullptr},
-      {"NaN maturity",
+      {"NaN last maturity",
        Q,
        {&p3, &p3, &p3, &p3, &p3, &p3, &Tnan, &u3},
        "badMaturity",
-       "cirjump_quarterly_c: T must hold finite maturities; element 2 is not finite."},
+       "cirjump_quarterly_c: the largest maturity in T must be finite and at most 536870911.75 "
+       "years, so that its quarters fit a 32-bit count."},
       {"infinite maturity", Q, {&p3, &p3, &p3, &p3, &p3, &p3, &Tinf, &u3}, "badMaturity", nullptr},
-      {"minus infinite maturity",
-       Q,
-       {&p3, &p3, &p3, &p3, &p3, &p3, &Tninf, &u3},
-       "badMaturity",
-       nullptr},
       {"huge maturity",
        Q,
        {&p3, &p3, &p3, &p3, &p3, &p3, &Thuge, &u3},
        "badMaturity",
-       "cirjump_quarterly_c: T must not exceed 536870911.75 years, so that its quarters fit a "
-       "32-bit count."},
+       nullptr},
       {"maturity just past the count range",
        Q,
        {&p3, &p3, &p3, &p3, &p3, &p3, &Tedge, &u3},

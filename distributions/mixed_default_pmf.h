@@ -1,0 +1,19 @@
+// Unconditional distribution of the number of defaults by Gauss-Legendre quadrature of
+// the banded conditional distribution (cond_loss_c) over the common factor, normalised
+// to sum to 1.
+//
+// Interval j = 0..nbreaks-2 is [breaks[j], breaks[j+1]]; dens[i + npts * j] is the
+// weight of node i of interval j; npts = 2..5 selects the rule. Any other npts, no
+// interval or a zero total weight gives NaN everywhere (0 / 0). dist is n + 1 doubles,
+// zero on entry. Scratch: p of n doubles, cond of n + 1 (contents on entry irrelevant).
+#pragma once
+
+#include <cstdint>
+
+void wrapper_loss_dist(double* dist, const double* a, const double* w, const double* breaks,
+                       const double* dens, std::uint32_t n, std::uint32_t nbreaks,
+                       std::uint32_t npts, double* p, double* cond);
+
+// The npts-point rule on [-1, 1], nodes ascending, each weight at its node's position;
+// false (and no rule) for npts outside 2..5.
+bool gauss_legendre_rule(std::uint32_t npts, const double** nodes, const double** weights);

@@ -1,0 +1,40 @@
+#include "distributions/sector_default_pmf.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "distributions/cond_loss.h"
+
+void sector_default_pmf_c(double* dist, const double* a, const double* w, const double* x,
+                          std::uint32_t n, std::uint32_t nsec, const double* sector,
+                          const double* c, const double* ya, const double* yb, double* pa,
+                          double* pb, double* ta, double* tb) {
+  dist[0] = 1.0;
+  for (std::uint64_t k = 1; k <= n; ++k) dist[k] = 0.0;
+  // Without sectors no probability is ever used.
+  if (nsec == 0) return;
+
+  const double minus_x = -*x;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const std::uint32_t s = static_cast<std::uint32_t>(static_cast<std::int32_t>(sector[i]) - 1);
+    const double common = minus_x * a[i];
+    pa[i] = 1 - w[i] * std::exp(common - ya[s] * c[i]);
+    pb[i] = 1 - w[i] * std::exp(common - yb[s] * c[i]);
+  }
+
+  // Counts above the names convolved so far are +0 in dist and stay +0 through every
+  // copy, convolution and average, so each sector works on the support only.
+  std::uint32_t start = 0;
+  for (std::uint64_t g = 1; g <= nsec; ++g) {
+    const std::uint32_t begin = start;
+    const double gd = static_cast<double>(g);
+    while (start < n && sector[start] <= gd) ++start;
+    const std::uint32_t count = start - begin;
+    const std::size_t support = static_cast<std::size_t>(start) + 1;
+    std::memcpy(ta, dist, support * sizeof(double));
+    std::memcpy(tb, dist, support * sizeof(double));
+    group_loss_c(pa + begin, ta, count, begin);
+    group_loss_c(pb + begin, tb, count, begin);
+    for (std::size_t k = 0; k < support; ++k) dist[k] = (ta[k] + tb[k]) / 2.0;
+  }
+}

@@ -1,0 +1,23 @@
+// tidy = density_tidy_c(density, step)
+#include <cstring>
+
+#include "host/host.h"
+#include "utilities/density_tidy_c.h"
+
+void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+  enum { IN_DENSITY, IN_STEP, N_IN };
+  enum { OUT_TIDY };
+
+  host::Call call("density_tidy_c", nlhs, plhs, nrhs, prhs);
+  call.need_inputs(N_IN);
+  const host::Arg density = call.input(IN_DENSITY, "DENSITY");
+  const double step = call.scalar(IN_STEP, "STEP");
+  // The larger dimension; 0 for any shape without elements (1-by-0 included). Of a
+  // matrix only the first max(m, n) elements are tidied, the rest are copied through.
+  const std::uint32_t len = density.length();
+
+  double* tidy = call.output(OUT_TIDY, density.rows, density.cols);
+  if (density.empty()) return;
+  std::memcpy(tidy, density.re, static_cast<std::size_t>(density.numel) * sizeof(double));
+  density_tidy_c(tidy, &step, len);
+}

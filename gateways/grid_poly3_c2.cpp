@@ -1,0 +1,23 @@
+// v = grid_poly3_c2(h, count, breaks, coefs)
+#include "gateways/grid_gateway.h"
+#include "utilities/grid_bin_index_c2.h"
+#include "utilities/grid_poly3_c2.h"
+
+void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+  enum { IN_H, IN_COUNT, IN_BREAKS, IN_COEFS, N_IN };
+  enum { OUT_V };
+  host::Call call("grid_poly3_c2", nlhs, plhs, nrhs, prhs);
+  call.need_inputs(N_IN);
+  const double h = call.scalar(IN_H, "H");
+  const std::int32_t count = gateway::grid_points(call, IN_COUNT);
+  const host::Arg breaks = call.input(IN_BREAKS, "BREAKS");
+  const host::Arg coefs = call.input(IN_COEFS, "COEFS");
+  const std::uint32_t n = gateway::curve_breaks(call, breaks, coefs);
+
+  double* v = call.output(OUT_V, 1, count);
+  if (count == 0) return;
+  std::int32_t* idx = call.scratch<std::int32_t>(count);
+  grid_piece_index(idx, &h, breaks.re, count, n);
+  grid_poly3_c2(&h, v, breaks.re, coefs.re, idx, count, static_cast<std::int32_t>(n));
+  call.release(idx);
+}

@@ -1,0 +1,37 @@
+// P = mixed_default_pmf3(a, w, breaks, dens): the 1-by-(n + 1) unconditional distribution
+// of the number of defaults, n = columns of w, by Gauss-Legendre quadrature over the
+// factor grid breaks (G = columns) with the rule of rows(dens) points.
+#include "distributions/mixed_default_pmf.h"
+#include "host/host.h"
+
+void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+  enum { IN_A, IN_W, IN_BREAKS, IN_DENS, N_IN };
+  enum { OUT_P };
+  static const char fn[] = "mixed_default_pmf3";
+
+  host::Call call(fn, nlhs, plhs, nrhs, prhs);
+  call.need_inputs(N_IN);
+  const host::Arg a = call.input(IN_A, "A");
+  const host::Arg w = call.input(IN_W, "W");
+  const host::Arg breaks = call.input(IN_BREAKS, "BREAKS");
+  const host::Arg dens = call.input(IN_DENS, "DENS");
+  const std::uint32_t n = w.cols;
+  const std::uint32_t nbreaks = breaks.cols;
+  const std::uint32_t npts = dens.rows;
+  call.need_elements(w, n, "%s: W must have at least as many elements as columns.", fn);
+  call.need_elements(a, n, "%s: A must have at least as many elements as W has columns.", fn);
+  call.need_elements(breaks, nbreaks,
+                     "%s: BREAKS must have at least as many elements as columns.", fn);
+  if (nbreaks > 1)
+    call.need_elements(dens, static_cast<std::uint64_t>(npts) * (nbreaks - 1),
+                       "%s: DENS must have rows(DENS) * (columns(BREAKS) - 1) = %llu elements.",
+                       fn, static_cast<unsigned long long>(npts) * (nbreaks - 1));
+
+  // The host's new matrix reads back as zeros: the sums start there.
+  double* out_p = call.output(OUT_P, 1, static_cast<std::uint64_t>(n) + 1);
+  // One block for p (n) and cond (n + 1).
+  double* p = call.scratch<double>(2 * static_cast<std::uint64_t>(n) + 1);
+  double* cond = p + n;
+  wrapper_loss_dist(out_p, a.re, w.re, breaks.re, dens.re, n, nbreaks, npts, p, cond);
+  call.release(p);
+}

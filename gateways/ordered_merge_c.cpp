@@ -1,0 +1,30 @@
+// u = ordered_merge_c(a, b)
+#include <cstring>
+
+#include "host/host.h"
+#include "utilities/ordered_merge_c.h"
+
+void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+  enum { IN_A, IN_B, N_IN };
+  enum { OUT_U };
+  host::Call call("ordered_merge_c", nlhs, plhs, nrhs, prhs);
+  call.need_inputs(N_IN);
+  const host::Arg a = call.input(IN_A, "A");
+  const host::Arg b = call.input(IN_B, "B");
+  const std::uint32_t la = a.length();
+  const std::uint32_t lb = b.length();
+  // Checked before any scratch is taken: the merged count is a 32-bit cell and the
+  // result's row count a signed 32-bit dimension.
+  const std::uint64_t most = static_cast<std::uint64_t>(la) + lb;
+  if (most > 0x7fffffffu)
+    call.fail("tooLarge", "ordered_merge_c: A and B together must have fewer than 2^31 "
+              "elements.");
+
+  // The result's length is known only after the merge: merge into scratch, then copy.
+  double* merged = call.scratch<double>(most);
+  std::uint32_t k = 0;
+  ordered_merge_c(merged, &k, a.re, b.re, la, lb);
+  double* u = call.output(OUT_U, k, 1);
+  if (k != 0) std::memcpy(u, merged, static_cast<std::size_t>(k) * sizeof(double));
+  call.release(merged);
+}

@@ -1,0 +1,21 @@
+// position = preceding_index_c(ref, queries)
+#include "host/host.h"
+#include "utilities/preceding_index_c.h"
+
+void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+  enum { IN_REF, IN_QUERIES, N_IN };
+  enum { OUT_POSITION };
+
+  host::Call call("preceding_index_c", nlhs, plhs, nrhs, prhs);
+  call.need_inputs(N_IN);
+  const host::Arg ref = call.input(IN_REF, "REF");
+  const host::Arg queries = call.input(IN_QUERIES, "QUERIES");
+  // Lengths are the larger dimension; a vector with a zero dimension (1-by-0) is empty.
+  const std::uint32_t n = ref.length();
+  const std::uint32_t q = queries.length();
+
+  double* position = call.output(OUT_POSITION, q, 1);
+  // With no reference value no query has one before it: every position stays 0 (none).
+  if (n == 0 || q == 0) return;
+  preceding_index_c(position, ref.re, queries.re, n, q);
+}

@@ -1,0 +1,17 @@
+// peak = running_peak_c(x)
+#include "host/host.h"
+#include "utilities/running_peak_c.h"
+
+void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+  enum { IN_X, N_IN };
+  enum { OUT_PEAK };
+
+  host::Call call("running_peak_c", nlhs, plhs, nrhs, prhs);
+  call.need_inputs(N_IN);
+  const host::Arg x = call.input(IN_X, "X");
+
+  double* peak = call.output(OUT_PEAK, x.rows, x.cols);
+  // 0-by-n and m-by-0 hold nothing: the empty result of the same shape.
+  if (x.empty()) return;
+  running_peak_c(x.re, peak, x.rows, x.cols);
+}

@@ -1,0 +1,546 @@
+// grid_bin_index_c2, grid_poly3_c2 and gridded_cf_c through their built artifacts: exact
+// tables at the 3e-11 boundaries, plain-search and direct-evaluation references on random
+// curves compared bit for bit, the exponential against the two curves evaluated alone,
+// output class and shape, and the argument errors.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "testhost/harness.h"
+#include "utilities/grid_bin_index_c2.h"
+
+namespace {
+
+const double nan = std::numeric_limits<double>::quiet_NaN();
+const double inf = std::numeric_limits<double>::infinity();
+constexpr double tol = 3e-11;
+
+// Grid point j as the definition forms it: one rounded product.
+double point(int j, double h) { return static_cast<double>(j) * h; }
+
+// Number of breaks b with b - 3e-11 < x, counted over every break: the bin index of a
+// point for sorted breaks and a non-negative step.
+std::vector<std::int32_t> plain_bins(double h, int count, const std::vector<double>& breaks) {
+  std::vector<std::int32_t> idx;
+  for (int j = 0; j < count; ++j) {
+    std::int32_t c = 0;
+    for (double b : breaks) c += (b - tol) < point(j, h) ? 1 : 0;
+    idx.push_back(c);
+  }
+  return idx;
+}
+
+// Piece of a point, by search over every interior break: the last interior break less the
+// tolerance below the point, else piece 0 (below b_1, and below b_0 by extrapolation);
+// beyond the last break this is the last piece.
+int plain_piece(double x, const std::vector<double>& breaks) {
+  int k = 0;
+  for (std::size_t m = 1; m + 1 < breaks.size(); ++m)
+    if (breaks[m] - tol < x) k = static_cast<int>(m);
+  return k;
+}
+
+// Curve values by a plain search and Horner's scheme written out.
+std::vector<double> plain_curve(double h, int count, const std::vector<double>& breaks,
+                                const std::vector<double>& coefs) {
+  const std::size_t pieces = breaks.size() - 1;
+  std::vector<double> v;
+  for (int j = 0; j < count; ++j) {
+    const double x = point(j, h);
+    const int k = plain_piece(x, breaks);
+    const double d = x - breaks[k];
+    const double* a = &coefs[k];
+    v.push_back(((a[0] * d + a[pieces]) * d + a[2 * pieces]) * d + a[3 * pieces]);
+  }
+  return v;
+}
+
+// The same polynomial in power form, in long double, and the sum of its terms' magnitudes
+// (the scale of Horner's rounding error).
+struct Power {
+  long double value, scale;
+};
+Power power_form(double x, const std::vector<double>& breaks, const std::vector<double>& coefs) {
+  const std::size_t pieces = breaks.size() - 1;
+  const int k = plain_piece(x, breaks);
+  const long double d = (long double)x - breaks[k];
+  const long double t[4] = {coefs[k] * d * d * d, coefs[k + pieces] * d * d,
+                            coefs[k + 2 * pieces] * d, (long double)coefs[k + 3 * pieces]};
+  return {t[0] + t[1] + t[2] + t[3],
+          std::fabs(t[0]) + std::fabs(t[1]) + std::fabs(t[2]) + std::fabs(t[3])};
+}
+
+std::string show(const std::vector<double>& v) {
+  std::string s = "[";
+  char buf[40];
+  for (double d : v) {
+    std::snprintf(buf, sizeof buf, " %.17g", d);
+    s += buf;
+  }
+  return s + " ]";
+}
+
+class Grid : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    bins_ = new th::Mex("grid_bin_index_c2");
+    poly_ = new th::Mex("grid_poly3_c2");
+    cf_ = new th::Mex("gridded_cf_c");
+  }
+  static void TearDownTestSuite() {
+    delete bins_;
+    delete poly_;
+    delete cf_;
+  }
+
+  // Bin indices through the artifact; checks the int32 count-by-1 column.
+  static std::vector<std::int32_t> bins(double h, double count, const th::Array& breaks) {
+    th::Array H = th::scalar(h), C = th::scalar(count);
+    th::Result r = bins_->call({&H, &C, &breaks});
+    EXPECT_TRUE(r.clean()) << th::describe(r);
+    if (!r.ok) return {};
+    const th::Array& o = r.out[0];
+    EXPECT_EQ(o.cls(), th::Int32);
+    EXPECT_FALSE(o.is_complex());
+    EXPECT_EQ(o.cols(), 1u);
+    return o.int32s();
+  }
+
+  // Curve values through the artifact; checks the real 1-by-count row.
+  static std::vector<double> curve(double h, double count, const th::Array& breaks,
+                                   const th::Array& coefs) {
+    th::Array H = th::scalar(h), C = th::scalar(count);
+    th::Result r = poly_->call({&H, &C, &breaks, &coefs});
+    EXPECT_TRUE(r.clean()) << th::describe(r);
+    if (!r.ok) return {};
+    const th::Array& o = r.out[0];
+    EXPECT_EQ(o.cls(), th::Double);
+    EXPECT_FALSE(o.is_complex());
+    EXPECT_EQ(o.rows(), 1u);
+    return o.re();
+  }
+
+  struct Z {
+    std::vector<double> re, im;
+  };
+  // Transform values through the artifact; checks the complex 1-by-count row.
+  static Z transform(double h, double count, const th::Array& br, const th::Array& cr,
+                     const th::Array& bi, const th::Array& ci) {
+    th::Array H = th::scalar(h), C = th::scalar(count);
+    th::Result r = cf_->call({&H, &C, &br, &cr, &bi, &ci});
+    EXPECT_TRUE(r.clean()) << th::describe(r);
+    if (!r.ok) return {};
+    const th::Array& o = r.out[0];
+    EXPECT_EQ(o.cls(), th::Double);
+    EXPECT_TRUE(o.is_complex());
+    EXPECT_EQ(o.rows(), 1u);
+    Z z{o.re(), o.im()};
+    if (z.im.empty()) z.im.assign(z.re.size(), 0.0);
+    return z;
+  }
+
+  static th::Mex* bins_;
+  static th::Mex* poly_;
+  static th::Mex* cf_;
+};
+
+th::Mex* Grid::bins_ = nullptr;
+th::Mex* Grid::poly_ = nullptr;
+th::Mex* Grid::cf_ = nullptr;
+
+struct BinCase {
+  const char* what;
+  double h, count;
+  std::vector<double> breaks;
+  std::vector<std::int32_t> want;
+};
+
+TEST_F(Grid, BinIndexTable) {
+  const double big = 524288.0;  // 2^19
+  const std::vector<BinCase> cases = {
+      {"first break 0 counted at x0", 1, 3, {0}, {1, 1, 1}},
+      {"first break 1e-11 counted at x0", 1, 2, {1e-11}, {1, 1}},
+      {"first break 3e-11 not counted at x0 (0 > 0 false)", 1, 2, {3e-11}, {0, 1}},
+      {"first break 2.9e-11 counted at x0", 1, 1, {2.9e-11}, {1}},
+      {"point equal to a break counts it", 0.5, 5, {1, 2}, {0, 0, 1, 1, 2}},
+      {"break 1e-11 above the point counts", 1, 2, {1 + 1e-11}, {0, 1}},
+      {"break 4e-11 above the point does not", 1, 2, {1 + 4e-11}, {0, 0}},
+      {"tolerance still acts at 2^19", big, 2, {big}, {0, 1}},
+      {"tolerance vanishes above 2^19", big + 1, 2, {big + 1}, {0, 0}},
+      {"tolerance vanishes at 2^20", 2 * big, 3, {2 * big, 4 * big}, {0, 0, 1}},
+      {"repeats passed together", 1, 3, {1, 1, 1, 2}, {0, 3, 4}},
+      {"negative step keeps the index of x0", -1, 3, {-5, 0, 5}, {2, 2, 2}},
+      {"NaN step gives 0 everywhere", nan, 3, {-1, 0}, {0, 0, 0}},
+      {"NaN break stops the pass for good", 1, 4, {1, nan, 2}, {0, 1, 1, 1}},
+      {"unsorted: smaller break counted once the larger is passed", 1, 4, {2, 1}, {0, 0, 2, 2}},
+      {"every break below 3e-11: every index n", 1, 3, {-3, -1, 0, 2e-11}, {4, 4, 4}},
+      {"every break above the grid: every index 0", 1, 3, {3, 4}, {0, 0, 0}},
+      {"infinite break never passed", 1e300, 3, {inf}, {0, 0, 0}},
+      {"-inf break passed at x0", 1, 2, {-inf, 1}, {1, 2}},
+      {"count truncated toward zero: 10.9 gives 10", 1, 10.9, {4.5}, {0, 0, 0, 0, 0, 1, 1, 1, 1, 1}},
+      {"count 0.7 gives no points", 1, 0.7, {1}, {}},
+      {"count 0 gives no points", 1, 0, {1}, {}},
+      {"negative count gives no points", 1, -3, {1}, {}},
+      {"no breaks", 1, 3, {}, {0, 0, 0}},
+  };
+  for (const BinCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const th::Array col = c.breaks.empty() ? th::empty(0, 0) : th::column(c.breaks);
+    EXPECT_EQ(bins(c.h, c.count, col), c.want);
+    if (c.breaks.empty()) continue;
+    EXPECT_EQ(bins(c.h, c.count, th::row(c.breaks)), c.want) << "as a row";
+  }
+}
+
+// Shapes that hold no breaks, and the output's own shape for each count.
+TEST_F(Grid, BinIndexShapes) {
+  for (auto [m, n] : {std::pair{0, 0}, {1, 0}, {0, 1}, {0, 5}, {7, 0}}) {
+    SCOPED_TRACE(std::to_string(m) + "-by-" + std::to_string(n) + " breaks");
+    EXPECT_EQ(bins(1, 4, th::empty(m, n)), (std::vector<std::int32_t>{0, 0, 0, 0}));
+  }
+  for (double count : {0.0, 1.0, 5.0, -2.0}) {
+    th::Array H = th::scalar(1), C = th::scalar(count), B = th::row({0.5, 2});
+    th::Result r = bins_->call({&H, &C, &B});
+    ASSERT_TRUE(r.clean()) << th::describe(r);
+    EXPECT_EQ(r.out[0].rows(), static_cast<std::size_t>(count < 0 ? 0 : count));
+    EXPECT_EQ(r.out[0].cols(), 1u);
+    EXPECT_EQ(r.out[0].cls(), th::Int32);
+  }
+  // A matrix of breaks is read as its first max(rows, cols) values in memory order.
+  EXPECT_EQ(bins(1, 4, th::real(2, 3, {0.5, 1.5, 2.5, 9, 9, 9})),
+            (std::vector<std::int32_t>{0, 1, 2, 3}));
+}
+
+// Random sorted breaks placed on and around grid points at the tolerance boundaries,
+// small and beyond 2^19, against the plain count.
+TEST_F(Grid, BinIndexMatchesPlainCount) {
+  std::mt19937_64 rng(41);
+  const double offsets[] = {0, 1e-11, -1e-11, 2.9e-11, 3e-11, -3e-11, 3.1e-11, 4e-11, -4e-11,
+                            1e-9, -1e-9, 0.37, -0.37};
+  for (int trial = 0; trial < 300; ++trial) {
+    const double h = std::vector<double>{1, 0.1, 0.25, 1.0 / 3, 7.3, 524288.0, 1048576.5,
+                                         1e-3}[trial % 8];
+    const int count = 1 + static_cast<int>(rng() % 200);
+    const int n = static_cast<int>(rng() % 60);
+    std::vector<double> breaks;
+    for (int m = 0; m < n; ++m) {
+      const int j = static_cast<int>(rng() % (count + 4)) - 2;
+      breaks.push_back(point(j, h) + offsets[rng() % std::size(offsets)]);
+      if (rng() % 5 == 0) breaks.push_back(breaks.back());  // a repeat
+    }
+    std::sort(breaks.begin(), breaks.end());
+    SCOPED_TRACE("h = " + std::to_string(h) + ", breaks " + show(breaks));
+    const th::Array b = breaks.empty() ? th::empty(0, 0) : th::row(breaks);
+    EXPECT_EQ(bins(h, count, b), plain_bins(h, count, breaks));
+  }
+}
+
+struct CurveCase {
+  const char* what;
+  double h, count;
+  std::vector<double> breaks, coefs;
+  std::vector<double> want;
+};
+
+TEST_F(Grid, CurveTable) {
+  // Pieces on [0, 1] and [1, 2]: P0(d) = d^3 + 2d^2 + 3d + 4, P1(d) = -d^3 + 5d^2 - 6d + 7.
+  const std::vector<double> b2 = {0, 1, 2};
+  const std::vector<double> c2 = {1, -1, 2, 5, 3, -6, 4, 7};
+  const double d = (1 - 1e-11) - 1.0;  // from the interior break 1 to the point 1 - 1e-11
+  const double at_minus = ((-1 * d + 5) * d - 6) * d + 7;
+  const std::vector<CurveCase> cases = {
+      {"count 1: the single point x0 = 0", 1, 1, b2, c2, {4}},
+      {"point at an interior break: that piece's constant", 1, 3, b2, c2, {4, 7, 5}},
+      {"1e-11 below an interior break: the later piece, d < 0", 1 - 1e-11, 2, b2, c2,
+       {4, at_minus}},
+      {"first break above zero: the first cubic extrapolated backwards", 1, 3, {2, 5},
+       {1, 0, 0, 0}, {-8, -1, 0}},
+      {"one piece, constant curve", 0.5, 4, {-1, 10}, {0, 0, 0, 2.5}, {2.5, 2.5, 2.5, 2.5}},
+      {"one piece, a cubic", 1, 3, {0, 5}, {1, 0, 0, 0}, {0, 1, 8}},
+      {"past the last break: the last piece extrapolated", 1, 4, {0, 1, 2}, {0, 0, 0, 0, 0, 1, 0, 1},
+       {0, 1, 2, 3}},
+      {"past the last break with a cubic last piece", 1, 5, b2, c2,
+       {4, 7, 5, 7, 7}},
+      {"NaN step: NaN everywhere", nan, 3, b2, c2, {nan, nan, nan}},
+      {"NaN coefficient only where its piece is used", 1, 3, b2, {nan, -1, 2, 5, 3, -6, 4, 7},
+       {nan, 7, 5}},
+      {"count 0", 1, 0, b2, c2, {}},
+      {"negative count", 1, -4, b2, c2, {}},
+  };
+  for (const CurveCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<double> got = curve(c.h, c.count, th::column(c.breaks), th::column(c.coefs));
+    EXPECT_TRUE(th::same_bits(got, c.want)) << show(got) << " want " << show(c.want);
+    const std::size_t rows = c.breaks.size() - 1;
+    const std::vector<double> as_matrix =
+        curve(c.h, c.count, th::row(c.breaks), th::real(rows, 4, c.coefs));
+    EXPECT_TRUE(th::same_bits(as_matrix, c.want)) << "breaks row, coefficients matrix";
+  }
+}
+
+// Coefficients are read with the stride n - 1 whatever the argument's own shape.
+TEST_F(Grid, CoefficientsReadWithBreaksStride) {
+  const std::vector<double> breaks = {0, 1, 2};
+  const std::vector<double> flat = {1, -1, 2, 5, 3, -6, 4, 7, 100, 200};
+  const std::vector<double> want = curve(0.25, 9, th::row(breaks), th::column(flat));
+  EXPECT_TRUE(th::same_bits(curve(0.25, 9, th::row(breaks), th::real(5, 2, flat)), want));
+  EXPECT_TRUE(th::same_bits(want, plain_curve(0.25, 9, breaks, flat)));
+}
+
+// Random curves with breaks on, near and between grid points, a first break above or
+// below zero, and points past the last break: bit for bit against plain search and
+// Horner; against the power form in long double to rounding.
+TEST_F(Grid, CurveMatchesDirectEvaluation) {
+  std::mt19937_64 rng(5);
+  std::uniform_real_distribution<double> u(-1, 1);
+  const double offsets[] = {0, 1e-11, -1e-11, 3e-11, -3e-11, 4e-11, -4e-11, 0.31, -0.31};
+  for (int trial = 0; trial < 300; ++trial) {
+    const double h = std::vector<double>{0.01, 0.25, 1.0 / 7, 3.0, 1e-4}[trial % 5];
+    const int count = 1 + static_cast<int>(rng() % 300);
+    const int n = 2 + static_cast<int>(rng() % 25);
+    std::vector<double> breaks;
+    for (int m = 0; m < n; ++m) {
+      const int j = static_cast<int>(rng() % (count + 20)) - 10;
+      breaks.push_back(point(j, h) + offsets[rng() % std::size(offsets)]);
+    }
+    std::sort(breaks.begin(), breaks.end());
+    if (trial % 3 == 0) breaks[1] = breaks[0];  // an empty piece
+    std::vector<double> coefs;
+    for (int m = 0; m < 4 * (n - 1); ++m) coefs.push_back(u(rng) * 4);
+    SCOPED_TRACE("trial " + std::to_string(trial) + ", breaks " + show(breaks));
+    const std::vector<double> got = curve(h, count, th::row(breaks), th::column(coefs));
+    const std::vector<double> want = plain_curve(h, count, breaks, coefs);
+    ASSERT_TRUE(th::same_bits(got, want)) << show(got) << "\nwant " << show(want);
+    for (int j = 0; j < count; ++j) {
+      const Power p = power_form(point(j, h), breaks, coefs);
+      EXPECT_NEAR(got[j], (double)p.value, 1e-14 * (double)p.scale) << "j = " << j;
+    }
+  }
+}
+
+TEST_F(Grid, TransformIsExponentialOfTheTwoCurves) {
+  std::mt19937_64 rng(9);
+  std::uniform_real_distribution<double> u(-1, 1);
+  for (int trial = 0; trial < 100; ++trial) {
+    const double h = std::vector<double>{0.05, 0.5, 1.0 / 3}[trial % 3];
+    const int count = 1 + static_cast<int>(rng() % 200);
+    const int n = 2 + static_cast<int>(rng() % 12);
+    // Different breaks for the two curves, the same number of them.
+    std::vector<double> br, bi, cr, ci;
+    for (int m = 0; m < n; ++m) {
+      br.push_back(point(static_cast<int>(rng() % count), h) + (m % 2 ? 0 : -1e-11));
+      bi.push_back(point(static_cast<int>(rng() % count), h) + u(rng) * 0.1);
+    }
+    std::sort(br.begin(), br.end());
+    std::sort(bi.begin(), bi.end());
+    for (int m = 0; m < 4 * (n - 1); ++m) {
+      cr.push_back(u(rng));
+      ci.push_back(u(rng) * 10);
+    }
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    const th::Array Br = trial % 2 ? th::column(br) : th::row(br), Bi = th::row(bi);
+    const th::Array Cr = th::real(n - 1, 4, cr), Ci = th::column(ci);
+    const std::vector<double> R = curve(h, count, Br, Cr), I = curve(h, count, Bi, Ci);
+    ASSERT_TRUE(th::same_bits(R, plain_curve(h, count, br, cr)));
+    ASSERT_TRUE(th::same_bits(I, plain_curve(h, count, bi, ci)));
+    const Z z = transform(h, count, Br, Cr, Bi, Ci);
+    std::vector<double> want_re, want_im;
+    for (int j = 0; j < count; ++j) {
+      const double e = std::exp(R[j]);
+      want_re.push_back(e * std::cos(I[j]));
+      want_im.push_back(e * std::sin(I[j]));
+    }
+    EXPECT_TRUE(th::same_bits(z.re, want_re));
+    EXPECT_TRUE(th::same_bits(z.im, want_im));
+  }
+}
+
+struct TransformCase {
+  const char* what;
+  double h, count;
+  std::vector<double> br, cr, bi, ci;
+  std::vector<double> want_re, want_im;
+};
+
+TEST_F(Grid, TransformTable) {
+  const double half_pi = 1.5707963267948966;
+  const double e2 = std::exp(0.5);
+  const std::vector<double> b = {0, 1, 2};
+  const std::vector<double> zero(8, 0.0);
+  const std::vector<TransformCase> cases = {
+      {"both curves zero: 1 + 0i", 0.5, 4, b, zero, b, zero, {1, 1, 1, 1}, {0, 0, 0, 0}},
+      {"constant r and 0", 1, 2, b, {0, 0, 0, 0, 0, 0, 0.5, 0.5}, b, zero, {e2, e2}, {0, 0}},
+      {"constant pi/2: real part tiny, not 0", 1, 2, b, {0, 0, 0, 0, 0, 0, 0.5, 0.5},
+       {-3, 0, 7}, {0, 0, 0, 0, 0, 0, half_pi, half_pi},
+       {e2 * std::cos(half_pi), e2 * std::cos(half_pi)}, {e2, e2}},
+      {"each curve places the point in its own breaks", 1, 2, {0, 1, 9}, {0, 0, 0, 0, 0, 0, 1, 2},
+       {0, 1 + 4e-11, 9}, {0, 0, 0, 0, 0, 0, 0, 3},
+       {std::exp(1.0) * std::cos(0.0), std::exp(2.0) * std::cos(0.0)},
+       {std::exp(1.0) * std::sin(0.0), std::exp(2.0) * std::sin(0.0)}},
+      {"1e-11 below an interior break: the later piece in each curve", 1 - 1e-11, 2,
+       {0, 1, 9}, {0, 0, 0, 0, 0, 0, 1, 2}, {0, 1, 9}, {0, 0, 0, 0, 0, 0, 0, 3},
+       {std::exp(1.0), std::exp(2.0) * std::cos(3.0)}, {0, std::exp(2.0) * std::sin(3.0)}},
+      {"NaN in the real curve makes both parts NaN", 1, 2, b, {0, 0, 0, 0, 0, 0, 0, nan}, b,
+       {0, 0, 0, 0, 0, 0, 1, 1}, {std::exp(0.0) * std::cos(1.0), nan},
+       {std::exp(0.0) * std::sin(1.0), nan}},
+      {"NaN in the imaginary curve makes both parts NaN", 1, 2, b, zero, b,
+       {0, 0, 0, 0, 0, 0, nan, 1}, {nan, std::cos(1.0)}, {nan, std::sin(1.0)}},
+      {"infinite exponent", 1, 1, b, {0, 0, 0, 0, 0, 0, inf, 0}, b, {0, 0, 0, 0, 0, 0, 0.5, 0},
+       {inf * std::cos(0.5)}, {inf * std::sin(0.5)}},
+      {"past the last break: the last pieces", 1, 4, b, {0, 0, 0, 0, 0, 0.5, 0, 0.5}, b,
+       zero, {std::exp(0.0), std::exp(0.5), std::exp(1.0), std::exp(1.5)}, {0, 0, 0, 0}},
+      {"count 0", 1, 0, b, zero, b, zero, {}, {}},
+      {"negative count", 1, -1, b, zero, b, zero, {}, {}},
+  };
+  for (const TransformCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Z z = transform(c.h, c.count, th::column(c.br), th::column(c.cr), th::row(c.bi),
+                          th::column(c.ci));
+    EXPECT_TRUE(th::same_bits(z.re, c.want_re)) << show(z.re) << " want " << show(c.want_re);
+    EXPECT_TRUE(th::same_bits(z.im, c.want_im)) << show(z.im) << " want " << show(c.want_im);
+  }
+}
+
+struct ErrorCase {
+  const char* what;
+  const th::Mex* m;
+  std::vector<const th::Array*> args;
+  const char* id;
+};
+
+TEST_F(Grid, ArgumentErrors) {
+  const th::Array h = th::scalar(1), count = th::scalar(3), none = th::empty(0, 0);
+  const th::Array br = th::row({0, 1, 2}), cf = th::column(std::vector<double>(8, 0.0));
+  const th::Array short_cf = th::column(std::vector<double>(7, 0.0));
+  const th::Array one = th::scalar(0), row0 = th::empty(1, 0);
+  const th::Array bi_short = th::row({0, 1}), ci = th::real(2, 4, std::vector<double>(8, 0.0));
+  const th::Array huge = th::scalar(2147483648.0), nan_count = th::scalar(nan);
+  const th::Array min_count = th::scalar(-2147483649.0);
+  const th::Array i32 = th::of_class(th::Int32, 1, 3), cplx = th::complex(1, 1, {3}, {1});
+  const std::vector<ErrorCase> cases = {
+      {"bins: missing argument", bins_, {&h, &count}, "grid_bin_index_c2:notEnoughInputs"},
+      {"bins: empty step", bins_, {&none, &count, &br}, "grid_bin_index_c2:emptyInput"},
+      {"bins: empty count", bins_, {&h, &none, &br}, "grid_bin_index_c2:emptyInput"},
+      {"bins: count 2^31", bins_, {&h, &huge, &br}, "grid_bin_index_c2:badCount"},
+      {"bins: count below -2^31", bins_, {&h, &min_count, &br}, "grid_bin_index_c2:badCount"},
+      {"bins: NaN count", bins_, {&h, &nan_count, &br}, "grid_bin_index_c2:badCount"},
+      {"bins: int32 breaks", bins_, {&h, &count, &i32}, "grid_bin_index_c2:notDouble"},
+      {"curve: missing argument", poly_, {&h, &count, &br}, "grid_poly3_c2:notEnoughInputs"},
+      {"curve: one break", poly_, {&h, &count, &one, &cf}, "grid_poly3_c2:tooShort"},
+      {"curve: no breaks", poly_, {&h, &count, &none, &cf}, "grid_poly3_c2:tooShort"},
+      {"curve: 1-by-0 breaks", poly_, {&h, &count, &row0, &cf}, "grid_poly3_c2:tooShort"},
+      {"curve: 4(n-1) - 1 coefficients", poly_, {&h, &count, &br, &short_cf},
+       "grid_poly3_c2:tooShort"},
+      {"curve: count 2^31", poly_, {&h, &huge, &br, &cf}, "grid_poly3_c2:badCount"},
+      {"curve: NaN count", poly_, {&h, &nan_count, &br, &cf}, "grid_poly3_c2:badCount"},
+      {"curve: empty step", poly_, {&none, &count, &br, &cf}, "grid_poly3_c2:emptyInput"},
+      {"curve: int32 coefficients", poly_, {&h, &count, &br, &i32}, "grid_poly3_c2:notDouble"},
+      {"transform: missing argument", cf_, {&h, &count, &br, &cf, &br},
+       "gridded_cf_c:notEnoughInputs"},
+      {"transform: one break", cf_, {&h, &count, &one, &cf, &br, &cf}, "gridded_cf_c:tooShort"},
+      {"transform: BREAKS_IM shorter", cf_, {&h, &count, &br, &cf, &bi_short, &ci},
+       "gridded_cf_c:tooShort"},
+      {"transform: COEFS_RE short", cf_, {&h, &count, &br, &short_cf, &br, &ci},
+       "gridded_cf_c:tooShort"},
+      {"transform: COEFS_IM short", cf_, {&h, &count, &br, &ci, &br, &short_cf},
+       "gridded_cf_c:tooShort"},
+      {"transform: count 2^31", cf_, {&h, &huge, &br, &cf, &br, &cf}, "gridded_cf_c:badCount"},
+      {"transform: empty count", cf_, {&h, &none, &br, &cf, &br, &cf}, "gridded_cf_c:emptyInput"},
+  };
+  for (const ErrorCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<const mxArray*> handles;
+    for (const th::Array* a : c.args) handles.push_back(a->get());
+    const th::Result r = c.m->call(handles);
+    EXPECT_TRUE(r.raised(c.id)) << th::describe(r);
+    EXPECT_TRUE(r.args_intact);
+    EXPECT_EQ(r.message.rfind(c.m->name() + ": ", 0), 0u) << r.message;
+  }
+  // Counts and steps are read from the real part and the first element only.
+  th::Array c3 = th::real(1, 2, {2.9, 100}), hh = th::real(2, 1, {0.5, 7});
+  th::Result r = bins_->call({&hh, &c3, &br});
+  ASSERT_TRUE(r.clean()) << th::describe(r);
+  EXPECT_EQ(r.out[0].int32s(), (std::vector<std::int32_t>{1, 1}));
+  th::Result rc = bins_->call({&h, &cplx, &br});
+  ASSERT_TRUE(rc.clean()) << th::describe(rc);
+  EXPECT_EQ(rc.out[0].rows(), 3u);
+}
+
+// BREAKS_IM may be longer than n: only its first n values are used.
+TEST_F(Grid, TransformUsesFirstNImaginaryBreaks) {
+  const th::Array br = th::row({0, 1, 2});
+  const th::Array cr = th::column({0, 0, 0, 0, 0, 0, 1, 2});
+  const th::Array ci = th::column({0, 0, 0, 0, 0, 0, 0.5, 0.25});
+  const Z a = transform(0.5, 5, br, cr, th::row({0, 1, 2}), ci);
+  const Z b = transform(0.5, 5, br, cr, th::row({0, 1, 2, -100, 100}), ci);
+  EXPECT_TRUE(th::same_bits(a.re, b.re));
+  EXPECT_TRUE(th::same_bits(a.im, b.im));
+}
+
+// Arbitrary shapes, lengths and values, sorted or not: every call either returns cleanly
+// with outputs of the defined shape or raises an error of its own; none faults.
+TEST_F(Grid, HostileArgumentsNeverFault) {
+  std::mt19937_64 rng(77);
+  const double values[] = {0, 1, -1, 0.5, 3e-11, -3e-11, 1e20, -1e20, -1e21, inf, -inf, nan, 7};
+  const double steps[] = {1, -1, 0, 0.25, nan, inf, -inf, 1e-300, 1e300, -1e22};
+  const double counts[] = {-1, 0, 1, 3, 2.5, 17, nan, inf, 1e10, -1e10};
+  auto array = [&](int max_dim) {
+    const int m = static_cast<int>(rng() % (max_dim + 1)), n = static_cast<int>(rng() % 3);
+    std::vector<double> v(static_cast<std::size_t>(m * n));
+    for (double& x : v) x = values[rng() % std::size(values)];
+    if (rng() % 2) std::sort(v.begin(), v.end());
+    return v.empty() ? th::empty(m, n) : th::real(m, n, v);
+  };
+  for (int trial = 0; trial < 3000; ++trial) {
+    const th::Array h = th::scalar(steps[rng() % std::size(steps)]);
+    const double c = counts[rng() % std::size(counts)];
+    const th::Array count = th::scalar(c);
+    const th::Array br = array(6), cr = array(24), bi = array(6), ci = array(24);
+    const th::Mex* m = trial % 3 == 0 ? bins_ : trial % 3 == 1 ? poly_ : cf_;
+    const th::Result r = m == bins_ ? m->call({&h, &count, &br})
+                         : m == poly_ ? m->call({&h, &count, &br, &cr})
+                                      : m->call({&h, &count, &br, &cr, &bi, &ci});
+    ASSERT_TRUE(r.fault.empty()) << m->name() << ": " << th::describe(r);
+    ASSERT_TRUE(r.args_intact) << m->name();
+    if (!r.ok) {
+      ASSERT_EQ(r.id.rfind(m->name() + ":", 0), 0u) << r.id;
+      continue;
+    }
+    ASSERT_TRUE(r.clean()) << m->name() << ": " << th::describe(r);
+    const std::size_t points = c >= 1 ? static_cast<std::size_t>(c) : 0;
+    const th::Array& o = r.out[0];
+    EXPECT_EQ(o.numel(), points) << m->name();
+    EXPECT_EQ(m == bins_ ? o.cols() : o.rows(), 1u) << m->name();
+  }
+}
+
+// The piece indices of a curve are the bin pass over the breaks with -1e20 first, held
+// to 1 .. n - 1, whatever the breaks, step or NaNs: checked on the kernel itself, since
+// an index 0 would read before the arrays, where no guard page lies.
+TEST(GridPieces, AreBinIndicesWithFirstBreakReplacedAndHeldToPieces) {
+  std::mt19937_64 rng(3);
+  std::uniform_real_distribution<double> u(-5, 20);
+  for (int trial = 0; trial < 2000; ++trial) {
+    const int n = 2 + static_cast<int>(rng() % 8);
+    const int count = static_cast<int>(rng() % 30);
+    std::vector<double> breaks;
+    for (int m = 0; m < n; ++m) breaks.push_back(rng() % 9 == 0 ? nan : u(rng));
+    if (trial % 2) std::sort(breaks.begin(), breaks.end());
+    const double h = std::vector<double>{0.7, -0.7, 0, nan, 1e30, -1e30}[trial % 6];
+    std::vector<double> replaced = breaks;
+    replaced[0] = -1e20;
+    std::vector<std::int32_t> want(count), got(count, -7);
+    grid_bin_index_c2(want.data(), &h, replaced.data(), count, n);
+    for (std::int32_t& i : want) i = std::clamp(i, 1, n - 1);
+    grid_piece_index(got.data(), &h, breaks.data(), count, n);
+    ASSERT_EQ(got, want) << "h = " << h << ", breaks " << show(breaks);
+  }
+}
+
+}  // namespace

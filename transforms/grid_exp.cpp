@@ -1,0 +1,11 @@
+#include "transforms/grid_exp.h"
+
+#include <cmath>
+
+void grid_exp(double* z_re, double* z_im, const double* r, const double* im, std::int32_t count) {
+  for (std::int32_t j = 0; j < count; ++j) {
+    const double e = std::exp(r[j]);
+    z_re[j] = e * std::cos(im[j]);
+    z_im[j] = e * std::sin(im[j]);
+  }
+}

@@ -1,0 +1,24 @@
+// The bin pass over a uniform grid x_j = (double)j * h, j = 0 .. count - 1: for each point,
+// how many breaks the single forward counter has passed, a break b counting once
+// x_j > b - 3e-11. One source for every deliverable that places grid points among breaks.
+#pragma once
+
+#include <cstdint>
+
+// Subtracted from a break before the strict comparison with a grid point.
+inline constexpr double grid_break_tolerance = 3e-11;
+// Stands in for the first break of a curve so that every point above it lands in the
+// first piece (-1e20 - 3e-11 rounds back to -1e20).
+inline constexpr double grid_first_break = -1e20;
+
+// idx[0 .. count-1] <- bin indices in 0 .. n; nothing is written when count <= 0.
+// Only step[0] is read. A NaN point or break ends the advance for that point.
+void grid_bin_index_c2(std::int32_t* idx, const double* step, const double* breaks,
+                       std::int32_t count, std::uint32_t n);
+
+// Piece numbers plus one, in 1 .. n - 1, for evaluating a curve of n >= 2 breaks: the bin
+// pass with grid_first_break tested in place of breaks[0]. Points past the last break
+// keep the last piece and points the first test rejects (at or below -1e20, or NaN)
+// take the first piece; elsewhere the indices are exactly those of the bin pass.
+void grid_piece_index(std::int32_t* idx, const double* step, const double* breaks,
+                      std::int32_t count, std::uint32_t n);
