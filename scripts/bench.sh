@@ -9,7 +9,8 @@ bash scripts/deps.sh base
 results=bench/RESULTS.md
 cmake --preset bench >/dev/null
 cmake --build --preset bench
-out/bench/bench/kernel_bench --benchmark_color=false --results="$results.kernels"
+out/bench/bench/kernel_bench --benchmark_color=false --benchmark_min_time=0.2 \
+  --benchmark_repetitions=3 --results="$results.kernels"
 
 octave_part=""
 if command -v octave-cli >/dev/null 2>&1 && grep -q '"name": "octave"' CMakePresets.json; then
