@@ -40,6 +40,7 @@ std::string key(const std::string& table, const std::string& row) { return table
 
 class Collector : public benchmark::ConsoleReporter {
  public:
+  Collector() : ConsoleReporter(OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     auto& reg = Registry::get();
