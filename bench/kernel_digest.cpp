@@ -14,6 +14,21 @@
 
 #include "transforms/cirjump_cf.h"
 #include "transforms/cirjump_mgf.h"
+#include "transforms/grid_exp.h"
+#include "distributions/cond_loss.h"
+#include "distributions/factor_default_pmf.h"
+#include "distributions/mixed_default_pmf.h"
+#include "distributions/sector_default_pmf.h"
+#include "utilities/active_bounds_c.h"
+#include "utilities/density_tidy_c.h"
+#include "utilities/grid_bin_index_c2.h"
+#include "utilities/grid_poly3_c2.h"
+#include "utilities/ordered_find_c.h"
+#include "utilities/ordered_merge_c.h"
+#include "utilities/preceding_index_c.h"
+#include "utilities/rank_positions.h"
+#include "utilities/running_peak_c.h"
+#include <algorithm>
 
 namespace {
 
@@ -119,6 +134,136 @@ void grid_transforms() {
   print("cirjump_timed_c", e);
 }
 
+// Sorted vectors with repeats, values within and just outside the tolerances of each
+// other, and (in some rounds) a NaN or infinities.
+std::vector<double> sorted_wide(std::size_t n, std::uint64_t seed, int round) {
+  std::mt19937_64 g(seed);
+  std::uniform_real_distribution<double> U(0.0, 1.0);
+  std::vector<double> v(n);
+  for (auto& x : v) x = std::floor(U(g) * double(n) / 4) * 4.0 / double(n);  // repeats
+  std::sort(v.begin(), v.end());
+  const double offs[] = {0.0, 5e-11, -5e-11, 1e-10, 2e-10, 3e-11, -3e-11, 1e-11};
+  for (std::size_t i = 0; i < n; ++i)
+    if (g() % 3 == 0) v[i] += offs[g() % 8];
+  if (round == 1 && n > 10) v[n / 2] = std::numeric_limits<double>::quiet_NaN();
+  if (round == 2 && n > 10) v.front() = -std::numeric_limits<double>::infinity(), v.back() = 1e300;
+  return v;
+}
+
+void utilities() {
+  Digest bin, poly, find, merge, prec, peak, bounds, rank, tidy, gexp;
+  for (int round = 0; round < 3; ++round)
+    for (std::size_t n : {std::size_t(0), std::size_t(1), std::size_t(2), std::size_t(7),
+                          std::size_t(1000), std::size_t(300000)}) {
+      const auto a = sorted_wide(n, 100 + n + round, round);
+      const auto b = sorted_wide(n + n / 3, 200 + n + round, round);
+      std::vector<double> o1(n + 1), o2(n + 1);
+      if (n > 0) {
+        ordered_find_c(o1.data(), o2.data(), a.data(), b.data(), double(n), double(b.size()));
+        find.add_all(o1), find.add_all(o2);
+        std::vector<double> mbuf(n + b.size() + 1);
+        std::uint32_t k = 0;
+        ordered_merge_c(mbuf.data(), &k, a.data(), b.data(), std::uint32_t(n),
+                        std::uint32_t(b.size()));
+        mbuf.resize(k);
+        merge.add_all(mbuf);
+        merge.add(double(k));
+        preceding_index_c(o1.data(), b.data(), a.data(), std::uint32_t(b.size()), std::uint32_t(n));
+        prec.add_all(o1);
+        rank_positions(b.data(), a.data(), o1.data(), double(b.size()), double(n));
+        rank.add_all(o1);
+        for (double lo : {-1.0, 0.0, 0.25, 0.5 + 5e-11, 2.0})
+          for (double hi : {-1.0, 0.3, 0.75 - 5e-11, 3.0}) {
+            double first = 0.0, last = 0.0;
+            active_bounds_c(a.data(), &lo, &hi, &first, &last, std::uint32_t(n));
+            bounds.add(first), bounds.add(last);
+          }
+        std::vector<double> y = wide(n, 1.0, 300 + n + round), pk(n);
+        const double step = 0.01;
+        density_tidy_c(y.data(), &step, std::uint32_t(n));
+        tidy.add_all(y);
+        for (std::uint32_t rows : {1u, 3u, 7u}) {
+          const auto x = wide(n * rows, 1.0, 400 + n + rows);
+          pk.resize(x.size());
+          running_peak_c(x.data(), pk.data(), rows, std::uint32_t(n));
+          peak.add_all(pk);
+        }
+      }
+      // Grid passes: count points over the breaks b, steps of both signs and NaN.
+      for (double h : {1.0 / double(n + 1), 0.7 / double(n + 1), -0.01, 0.0,
+                       std::numeric_limits<double>::quiet_NaN()}) {
+        const std::int32_t count = std::int32_t(n);
+        std::vector<std::int32_t> idx(n + 1);
+        grid_bin_index_c2(idx.data(), &h, b.data(), count, std::uint32_t(b.size()));
+        bin.add_all(idx);
+        if (b.size() >= 2) {
+          const auto coefs = wide(4 * (b.size() - 1), 2.0, 500 + n);
+          grid_piece_index(idx.data(), &h, b.data(), count, std::uint32_t(b.size()));
+          bin.add_all(idx);
+          std::vector<double> v(n + 1), w(n + 1);
+          grid_poly3_c2(&h, v.data(), b.data(), coefs.data(), idx.data(), count,
+                        std::int32_t(b.size()));
+          poly.add_all(v);
+          grid_exp(o1.data(), o2.data(), v.data(), a.data(), count);
+          gexp.add_all(o1), gexp.add_all(o2);
+        }
+      }
+    }
+  print("grid_bin_index_c2", bin);
+  print("grid_poly3_c2", poly);
+  print("grid_exp", gexp);
+  print("ordered_find_c", find);
+  print("ordered_merge_c", merge);
+  print("preceding_index_c", prec);
+  print("running_peak_c", peak);
+  print("active_bounds_c", bounds);
+  print("rank_positions", rank);
+  print("density_tidy_c", tidy);
+}
+
+void distributions() {
+  Digest cond, factor, sector, mixed;
+  std::mt19937_64 g(77);
+  std::uniform_real_distribution<double> U(0.0, 1.0);
+  for (std::uint32_t n : {0u, 1u, 2u, 30u, 125u, 1000u, 2500u})
+    for (int round = 0; round < 4; ++round) {
+      const double scale = round == 0 ? 0.02 : round == 1 ? 0.3 : round == 2 ? 1.0 : 1.5;
+      std::vector<double> p(n), a(n), w(n), c(n), sec(n), dist(n + 1), s1(n + 1), s2(n + 1),
+          s3(n + 1), s4(n + 1);
+      for (std::uint32_t i = 0; i < n; ++i) {
+        p[i] = scale * U(g);
+        if (round == 3 && i % 97 == 0) p[i] = -0.1;
+        a[i] = 0.05 * U(g);
+        w[i] = 1.0 - scale * 0.05 * U(g);
+        c[i] = 0.3 * U(g);
+        sec[i] = double(1 + i * 7 / (n ? n : 1));
+      }
+      cond_loss_c(p.data(), dist.data(), n);
+      cond.add_all(dist);
+      for (double x : {0.0, 1.0, 3.0, -1.0}) {
+        factor_default_pmf_c2(dist.data(), a.data(), w.data(), &x, n, s1.data());
+        factor.add_all(dist);
+        const double ya[] = {-1, -0.5, 0, 0.5, 1, 2, 3}, yb[] = {0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7};
+        sector_default_pmf_c(dist.data(), a.data(), w.data(), &x, n, n ? 7 : 0, sec.data(),
+                             c.data(), ya, yb, s1.data(), s2.data(), s3.data(), s4.data());
+        sector.add_all(dist);
+      }
+      for (std::uint32_t npts : {1u, 2u, 3u, 4u, 5u}) {
+        std::vector<double> breaks(21), dens(npts * 20);
+        for (int j = 0; j < 21; ++j) breaks[j] = -1.0 + 0.5 * j;
+        for (auto& d : dens) d = U(g);
+        std::fill(dist.begin(), dist.end(), 0.0);
+        wrapper_loss_dist(dist.data(), a.data(), w.data(), breaks.data(), dens.data(), n, 21,
+                          npts, s1.data(), s2.data());
+        mixed.add_all(dist);
+      }
+    }
+  print("cond_loss_c", cond);
+  print("factor_default_pmf_c2", factor);
+  print("sector_default_pmf_c", sector);
+  print("wrapper_loss_dist", mixed);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -126,5 +271,7 @@ int main(int argc, char** argv) {
   auto want = [&](const char* group) { return only.empty() || only == group; };
   if (want("transforms")) complex_transforms();
   if (want("transforms")) grid_transforms();
+  if (want("distributions")) distributions();
+  if (want("utilities")) utilities();
   return 0;
 }
