@@ -39,6 +39,20 @@ function(add_mex name)
       -static-libstdc++ -static-libgcc)
     target_sources(${name} PRIVATE $<TARGET_OBJECTS:mex_version>)
     set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS "${PROJECT_SOURCE_DIR}/host/mex.map")
+  elseif(MEX_HOST STREQUAL "matlab" AND WIN32)
+    # Exports named exactly by a module-definition file (_mexFunction and mexFunction on
+    # 32-bit, mexFunction on 64-bit); the MinGW runtime linked in statically, so the DLL
+    # imports the host's libmx.dll and libmex.dll and system DLLs only.
+    set(_def "${PROJECT_SOURCE_DIR}/host/windows/mexw64.def")
+    if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+      set(_def "${PROJECT_SOURCE_DIR}/host/windows/mexw32.def")
+    endif()
+    target_sources(${name} PRIVATE "${_def}")
+    target_link_options(${name} PRIVATE
+      "LINKER:--no-undefined"
+      "LINKER:--enable-stdcall-fixup"
+      -static-libstdc++ -static-libgcc -static)
   endif()
   set_property(GLOBAL APPEND PROPERTY MEX_DELIVERABLES ${name})
+  set_property(GLOBAL APPEND PROPERTY MEX_KERNEL_LIBRARIES ${ARG_KERNELS})
 endfunction()

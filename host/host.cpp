@@ -5,6 +5,25 @@
 #include <cstdio>
 
 namespace host {
+
+#if defined(_WIN32) && (defined(__i386__) || defined(__x86_64__))
+// The MinGW runtime's exp, log, sin and cos run on the x87 unit, so their last bits
+// follow its precision control, which belongs to the host (53-bit on a Windows thread by
+// default, 64-bit in a MinGW program). Each call runs them at 64-bit precision with
+// rounding to nearest, whatever the host set, and hands the host's setting back.
+FpState FpState::enter() {
+  FpState s;
+  __asm__ volatile("fnstcw %0" : "=m"(s.x87_control));
+  const std::uint16_t ours = static_cast<std::uint16_t>((s.x87_control & ~0x0F00u) | 0x0300u);
+  __asm__ volatile("fldcw %0" : : "m"(ours));
+  return s;
+}
+void FpState::restore() const { __asm__ volatile("fldcw %0" : : "m"(x87_control)); }
+#else
+FpState FpState::enter() { return {}; }
+void FpState::restore() const {}
+#endif
+
 namespace {
 
 constexpr int class_double = 6;
@@ -31,27 +50,31 @@ const char* class_name(int id) {
 }
 
 // Message and identifier live in locals of the failing frame: nothing to free after a
-// host that unwinds or jumps out of the error call.
-[[noreturn]] void raise_v(const char* function, const char* reason, const char* fmt, va_list ap) {
+// host that unwinds or jumps out of the error call. The host gets its floating-point
+// state back before the call ends.
+[[noreturn]] void raise_v(const FpState& host_fp, const char* function, const char* reason,
+                          const char* fmt, va_list ap) {
   char id[128];
   char message[512];
   std::snprintf(id, sizeof id, "%s:%s", function, reason);
   std::vsnprintf(message, sizeof message, fmt, ap);
+  host_fp.restore();
   backend::raise(id, message);
 }
 
-[[noreturn]] void raise(const char* function, const char* reason, const char* fmt, ...)
-    __attribute__((format(printf, 3, 4)));
-void raise(const char* function, const char* reason, const char* fmt, ...) {
+[[noreturn]] void raise(const FpState& host_fp, const char* function, const char* reason,
+                        const char* fmt, ...) __attribute__((format(printf, 4, 5)));
+void raise(const FpState& host_fp, const char* function, const char* reason, const char* fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
-  raise_v(function, reason, fmt, ap);
+  raise_v(host_fp, function, reason, fmt, ap);
 }
 
 }  // namespace
 
 Call::Call(const char* function, int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
-    : function_(function),
+    : fp_host_(FpState::enter()),
+      function_(function),
       slots_(nlhs > 1 ? nlhs : 1),
       plhs_(plhs),
       nrhs_(nrhs < 0 ? 0 : nrhs),
@@ -62,18 +85,20 @@ Call::~Call() {
     if (a != nullptr) backend::destroy(a);
     a = nullptr;
   }
+  fp_host_.restore();
 }
 
 void Call::need_inputs(int n) const {
   if (nrhs_ < n)
-    raise(function_, "notEnoughInputs", "%s: %d input arguments are required, %d %s given.",
-          function_, n, nrhs_, nrhs_ == 1 ? "was" : "were");
+    raise(fp_host_, function_, "notEnoughInputs",
+          "%s: %d input arguments are required, %d %s given.", function_, n, nrhs_,
+          nrhs_ == 1 ? "was" : "were");
 }
 
 const mxArray* Call::argument(int slot, const char* name) const {
   if (slot >= nrhs_ || prhs_ == nullptr || prhs_[slot] == nullptr)
-    raise(function_, "notEnoughInputs", "%s: argument %s (position %d) is missing.", function_,
-          name, slot + 1);
+    raise(fp_host_, function_, "notEnoughInputs", "%s: argument %s (position %d) is missing.",
+          function_, name, slot + 1);
   return prhs_[slot];
 }
 
@@ -81,16 +106,17 @@ Arg Call::input(int slot, const char* name) const {
   const mxArray* a = argument(slot, name);
   const int cls = backend::class_id(a);
   if (cls != class_double)
-    raise(function_, "notDouble", "%s: %s must be a double array, not %s.", function_, name,
-          class_name(cls));
+    raise(fp_host_, function_, "notDouble", "%s: %s must be a double array, not %s.", function_,
+          name, class_name(cls));
   if (backend::is_sparse(a))
-    raise(function_, "sparseInput", "%s: %s must be a full matrix, not sparse.", function_, name);
+    raise(fp_host_, function_, "sparseInput", "%s: %s must be a full matrix, not sparse.",
+          function_, name);
   const std::uint64_t m = backend::rows(a);
   const std::uint64_t n = backend::cols(a);
   const std::uint64_t k = backend::numel(a);
   if (m > UINT32_MAX || n > UINT32_MAX || k > UINT32_MAX)
-    raise(function_, "tooLarge", "%s: %s has more than 4294967295 elements or rows.", function_,
-          name);
+    raise(fp_host_, function_, "tooLarge", "%s: %s has more than 4294967295 elements or rows.",
+          function_, name);
   Arg r;
   r.re = k == 0 ? nullptr : backend::real_data(a);
   r.rows = static_cast<std::uint32_t>(m);
@@ -102,7 +128,8 @@ Arg Call::input(int slot, const char* name) const {
 
 double Call::scalar(int slot, const char* name) const {
   const Arg a = input(slot, name);
-  if (a.empty()) raise(function_, "emptyInput", "%s: %s must not be empty.", function_, name);
+  if (a.empty())
+    raise(fp_host_, function_, "emptyInput", "%s: %s must not be empty.", function_, name);
   return a.re[0];
 }
 
@@ -110,8 +137,8 @@ std::int32_t Call::count(int slot, const char* name) const {
   const double v = scalar(slot, name);
   // Truncation toward zero must land in the signed 32-bit range; NaN fails both tests.
   if (!(v > -2147483649.0 && v < 2147483648.0))
-    raise(function_, "badCount", "%s: %s must be a number within the 32-bit integer range.",
-          function_, name);
+    raise(fp_host_, function_, "badCount",
+          "%s: %s must be a number within the 32-bit integer range.", function_, name);
   return static_cast<std::int32_t>(v);
 }
 
@@ -119,14 +146,15 @@ void Call::need_elements(const Arg& a, std::uint64_t n, const char* fmt, ...) co
   if (a.numel >= n) return;
   va_list ap;
   va_start(ap, fmt);
-  raise_v(function_, "tooShort", fmt, ap);
+  raise_v(fp_host_, function_, "tooShort", fmt, ap);
 }
 
 void Call::check_dims(std::uint64_t m, std::uint64_t n) const {
   if (m > backend::max_dim || n > backend::max_dim ||
       (m != 0 && n > (SIZE_MAX / sizeof(double)) / m))
-    raise(function_, "tooLarge", "%s: the result would be %llu-by-%llu, too large for the host.",
-          function_, static_cast<unsigned long long>(m), static_cast<unsigned long long>(n));
+    raise(fp_host_, function_, "tooLarge",
+          "%s: the result would be %llu-by-%llu, too large for the host.", function_,
+          static_cast<unsigned long long>(m), static_cast<unsigned long long>(n));
 }
 
 void Call::place(int slot, mxArray* a) {
@@ -142,7 +170,7 @@ void Call::place(int slot, mxArray* a) {
     }
   }
   backend::destroy(a);
-  raise(function_, "internal", "%s: too many unplaced outputs.", function_);
+  raise(fp_host_, function_, "internal", "%s: too many unplaced outputs.", function_);
 }
 
 double* Call::output(int slot, std::uint64_t m, std::uint64_t n) {
@@ -171,14 +199,15 @@ std::int32_t* Call::output_int32_column(int slot, std::uint64_t n) {
 
 void* Call::take(std::uint64_t n, std::size_t size, bool zeroed) const {
   if (n > SIZE_MAX / size)
-    raise(function_, "tooLarge", "%s: scratch of %llu elements is too large for this host.",
-          function_, static_cast<unsigned long long>(n));
+    raise(fp_host_, function_, "tooLarge",
+          "%s: scratch of %llu elements is too large for this host.", function_,
+          static_cast<unsigned long long>(n));
   // Never ask for zero bytes: some allocators answer with a null pointer.
   const std::size_t bytes = n == 0 ? size : static_cast<std::size_t>(n) * size;
   void* p = zeroed ? backend::allocate_zeroed(bytes) : backend::allocate(bytes);
   if (p == nullptr)
-    raise(function_, "outOfMemory", "%s: out of memory for %llu bytes of scratch.", function_,
-          static_cast<unsigned long long>(bytes));
+    raise(fp_host_, function_, "outOfMemory", "%s: out of memory for %llu bytes of scratch.",
+          function_, static_cast<unsigned long long>(bytes));
   return p;
 }
 
@@ -189,7 +218,7 @@ void Call::release(void* p) const {
 void Call::fail(const char* reason, const char* fmt, ...) const {
   va_list ap;
   va_start(ap, fmt);
-  raise_v(function_, reason, fmt, ap);
+  raise_v(fp_host_, function_, reason, fmt, ap);
 }
 
 }  // namespace host

@@ -48,6 +48,14 @@ struct ComplexOut {
   double* im;
 };
 
+// The host's floating-point control state that a call changes and gives back (the x87
+// control word on Windows; nothing elsewhere).
+struct FpState {
+  std::uint16_t x87_control = 0;
+  static FpState enter();
+  void restore() const;
+};
+
 class Call {
  public:
   Call(const char* function, int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
@@ -107,6 +115,7 @@ class Call {
   void* take(std::uint64_t n, std::size_t size, bool zeroed) const;
   void check_dims(std::uint64_t m, std::uint64_t n) const;
 
+  FpState fp_host_;
   const char* function_;
   int slots_;
   mxArray** plhs_;

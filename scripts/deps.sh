@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # deps.sh GROUP...: installs the Debian packages a group of steps needs, if missing.
-# Groups: base (compilers, CMake, GoogleTest, Google Benchmark).
+# Groups: base (compilers, CMake, GoogleTest, Google Benchmark); windows (MinGW-w64
+# cross compilers for 32-bit and 64-bit Windows, Wine 8 with its 32-bit half).
 set -euo pipefail
 
 packages_for() {
   case $1 in
     base) echo "g++ cmake ninja-build libgtest-dev libbenchmark-dev binutils" ;;
+    windows) echo "g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64" ;;
     *) echo "deps.sh: unknown group '$1'" >&2; exit 2 ;;
   esac
 }
@@ -19,11 +21,20 @@ for group in "$@"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
+# 32-bit Wine needs the i386 architecture known to dpkg before apt can see its packages.
+needs_i386=no
+for p in "${missing[@]}"; do
+  case $p in *:i386) needs_i386=yes ;; esac
+done
+
 if [ "$(id -u)" -ne 0 ]; then
   echo "deps.sh: missing packages (${missing[*]}); run as root or install them." >&2
   exit 1
 fi
 echo "Installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
+if [ "$needs_i386" = yes ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  dpkg --add-architecture i386
+fi
 apt-get update -qq
 apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,8 +1,23 @@
 #!/usr/bin/env bash
-# test.sh: builds everything and runs the whole test suite.
+# test.sh: builds everything (Linux, 32-bit and 64-bit Windows) and runs the whole test
+# suite; the Windows builds run under Wine, in one prefix made for this run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh base
-cmake --preset linux >/dev/null
-cmake --build --preset linux
-ctest --preset linux -j "$(nproc)"
+bash scripts/deps.sh base windows
+for preset in linux windows-x86 windows-x64; do
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset"
+done
+
+status=0
+ctest --preset linux -j "$(nproc)" || status=1
+
+state=$(mktemp)
+trap 'bash tests/windows/wine.sh cleanup "$state"' EXIT
+bash tests/windows/wine.sh setup "$state"
+read -r MEX_WINEPREFIX _ <"$state"
+export MEX_WINEPREFIX
+for preset in windows-x86 windows-x64; do
+  ctest --preset "$preset" -j "$(nproc)" || status=1
+done
+exit $status

@@ -1,6 +1,10 @@
 #include "testhost/harness.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -102,19 +106,43 @@ std::string mex_dir() {
   return env != nullptr && *env != '\0' ? env : TH_DEFAULT_MEX_DIR;
 }
 
+static const char* mex_suffix() {
+#if defined(_WIN32)
+  return sizeof(void*) == 4 ? ".mexw32" : ".mexw64";
+#else
+  return ".mexa64";
+#endif
+}
+
 Mex::Mex(const std::string& name) : name_(name) {
   // A name with a slash is a path to the file itself.
   const bool is_path = name.find('/') != std::string::npos;
-  const std::string path = is_path ? name : mex_dir() + "/" + name + ".mexa64";
+  const std::string path = is_path ? name : mex_dir() + "/" + name + mex_suffix();
   if (is_path) name_ = name.substr(name.rfind('/') + 1, name.rfind('.') - name.rfind('/') - 1);
+#if defined(_WIN32)
+  // Loaded the way a Windows host loads an extension; 32-bit hosts look up the
+  // decorated name first.
+  HMODULE module = LoadLibraryA(path.c_str());
+  if (module == nullptr)
+    throw std::runtime_error("cannot load " + path + ": error " + std::to_string(GetLastError()));
+  handle_ = module;
+  FARPROC entry = sizeof(void*) == 4 ? GetProcAddress(module, "_mexFunction") : nullptr;
+  if (entry == nullptr) entry = GetProcAddress(module, "mexFunction");
+  entry_ = reinterpret_cast<th_entry>(reinterpret_cast<void*>(entry));
+#else
   handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle_ == nullptr) throw std::runtime_error("cannot load " + path + ": " + dlerror());
   entry_ = reinterpret_cast<th_entry>(dlsym(handle_, "mexFunction"));
+#endif
   if (entry_ == nullptr) throw std::runtime_error(path + " has no mexFunction");
 }
 
 Mex::~Mex() {
+#if defined(_WIN32)
+  if (handle_ != nullptr) FreeLibrary(static_cast<HMODULE>(handle_));
+#else
   if (handle_ != nullptr) dlclose(handle_);
+#endif
 }
 
 namespace {

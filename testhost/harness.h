@@ -83,7 +83,7 @@ std::string mex_dir();
 
 class Mex {
  public:
-  explicit Mex(const std::string& name);  // loads <mex_dir>/<name>.mexa64
+  explicit Mex(const std::string& name);  // loads <mex_dir>/<name>.mexa64 (.mexw32, .mexw64)
   ~Mex();
   Mex(const Mex&) = delete;
   Mex& operator=(const Mex&) = delete;

@@ -1,6 +1,10 @@
 // Stand-in libmx: arrays and the allocator, with guard pages and bookkeeping.
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <sys/mman.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,7 +14,11 @@
 
 #include "testhost/testhost.h"
 
+#if defined(_WIN32)
+#define TH_API extern "C" __declspec(dllexport)
+#else
 #define TH_API extern "C" __attribute__((visibility("default")))
+#endif
 
 namespace {
 
@@ -24,20 +32,48 @@ struct Region {
   std::size_t bytes = 0;
 };
 
+// Page mappings, the one part that differs between the two systems.
+#if defined(_WIN32)
+std::size_t page() {
+  static const std::size_t p = [] {
+    SYSTEM_INFO si;
+    GetSystemInfo(&si);
+    return static_cast<std::size_t>(si.dwPageSize);
+  }();
+  return p;
+}
+void* map_pages(std::size_t length) {
+  return VirtualAlloc(nullptr, length, MEM_RESERVE | MEM_COMMIT, PAGE_NOACCESS);
+}
+void set_pages(void* p, std::size_t length, bool writable) {
+  DWORD old;
+  VirtualProtect(p, length, writable ? PAGE_READWRITE : PAGE_READONLY, &old);
+}
+void unmap_pages(void* p, std::size_t) { VirtualFree(p, 0, MEM_RELEASE); }
+#else
 std::size_t page() {
   static const std::size_t p = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
   return p;
 }
+void* map_pages(std::size_t length) {
+  void* p = mmap(nullptr, length, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return p == MAP_FAILED ? nullptr : p;
+}
+void set_pages(void* p, std::size_t length, bool writable) {
+  mprotect(p, length, writable ? PROT_READ | PROT_WRITE : PROT_READ);
+}
+void unmap_pages(void* p, std::size_t length) { munmap(p, length); }
+#endif
 
 Region map_region(std::size_t bytes, int fill) {
   Region r;
   if (bytes == 0) return r;
   const std::size_t body = (bytes + page() - 1) / page() * page();
   r.length = body + 2 * page();
-  void* p = mmap(nullptr, r.length, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (p == MAP_FAILED) return Region{};
+  void* p = map_pages(r.length);
+  if (p == nullptr) return Region{};
   r.base = static_cast<char*>(p);
-  mprotect(r.base + page(), body, PROT_READ | PROT_WRITE);
+  set_pages(r.base + page(), body, true);
   r.data = r.base + page() + (body - bytes);
   r.bytes = bytes;
   std::memset(r.base + page(), canary, body - bytes);
@@ -46,7 +82,7 @@ Region map_region(std::size_t bytes, int fill) {
 }
 
 void unmap_region(Region& r) {
-  if (r.base != nullptr) munmap(r.base, r.length);
+  if (r.base != nullptr) unmap_pages(r.base, r.length);
   r = Region{};
 }
 
@@ -59,7 +95,7 @@ bool canary_ok(const Region& r) {
 
 void protect(const Region& r, bool readonly) {
   if (r.base == nullptr) return;
-  mprotect(r.base + page(), r.length - 2 * page(), readonly ? PROT_READ : PROT_READ | PROT_WRITE);
+  set_pages(r.base + page(), r.length - 2 * page(), !readonly);
 }
 
 }  // namespace
@@ -301,14 +337,15 @@ TH_API bool th_locate(const void* addr, char* out, size_t len) {
   for (auto& [p, b] : blocks()) {
     if (locate_in(b.region, addr)) {
       std::snprintf(out, len, "mxMalloc block of %zu bytes, byte offset %ld", b.region.bytes,
-                    static_cast<const char*>(addr) - b.region.data);
+                    static_cast<long>(static_cast<const char*>(addr) - b.region.data));
       return true;
     }
   }
   for (auto& [p, r] : guarded()) {
     if (locate_in(r, addr)) {
       std::snprintf(out, len, "argument or output slot array of %zu bytes, byte offset %ld",
-                    r.bytes, static_cast<const char*>(addr) - static_cast<const char*>(p));
+                    r.bytes, static_cast<long>(static_cast<const char*>(addr) -
+                                               static_cast<const char*>(p)));
       return true;
     }
   }

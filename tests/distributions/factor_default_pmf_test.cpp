@@ -133,6 +133,36 @@ TEST_F(FactorPmf, BandCorners) {
   EXPECT_EQ(huge[1], (1 - q) * q + q * (1 - q));
 }
 
+// The band limit where (S + 8) + 8 sqrt(S) sits within rounding of an integer: the limit
+// is that expression in double arithmetic, grouped as written, then truncated. Each case
+// keeps count K (nonzero) and drops K + 1 on; the other evaluation named in the case
+// lands one count lower and would zero count K.
+TEST_F(FactorPmf, BandLimitAtTruncationEdge) {
+  struct Case {
+    const char* lower_by;
+    std::size_t n;
+    double w;  // every name, a = 0: p = 1 - w
+    std::size_t k;
+  };
+  const std::vector<Case> cases = {
+      // S = 0.99999999999999956: exact arithmetic gives 16.99...
+      {"S + (8 + 8 sqrt(S)), or extended precision", 28, 0.9642857142857143, 17},
+      {"extended precision", 30, 0.96666666666666667, 17},
+      {"(S + 8 sqrt(S)) + 8, or extended precision", 30, 0.8666666666666667, 28},
+      {"S + (8 + 8 sqrt(S)), or extended precision", 21, 0.98383835998317715, 13},
+      {"S + (8 + 8 sqrt(S)), or extended precision", 25, 0.90168459610560703, 23},
+  };
+  for (const Case& c : cases) {
+    const std::vector<double> got = pmf(std::vector<double>(c.n, 0.0),
+                                        std::vector<double>(c.n, c.w), 0.0);
+    ASSERT_EQ(got.size(), c.n + 1);
+    EXPECT_GT(got[c.k], 0.0) << "n " << c.n << ": count " << c.k << " dropped, as by "
+                             << c.lower_by;
+    for (std::size_t k = c.k + 1; k <= c.n; ++k)
+      EXPECT_EQ(th::bits(got[k]), 0u) << "n " << c.n << ", count " << k;
+  }
+}
+
 // Bit-for-bit against the plain transcription of the recursion over random and hostile
 // portfolios of every size up to a few hundred names, bands cut or not.
 TEST_F(FactorPmf, SameBitsAsTranscription) {

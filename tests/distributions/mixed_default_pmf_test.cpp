@@ -223,6 +223,40 @@ TEST_F(MixedPmf, TaylorBranchBoundary) {
   EXPECT_GT(poly(0.1L) - std::exp(-0.1L), 8e-8L);
 }
 
+// The survival term to the last bit. One name with w = 1 on [0, 1], 2-point rule, all
+// weight on the lower node (f = (1 * 0.5) * 1 * 2 = 1): P = (s, 1 - s) exactly, s the
+// survival term at y = t * a, t = 0.21132486540518708. The first two sit where every
+// other evaluation of the polynomial differs in the last bits: y^3 * (-1/6), Horner's
+// form, extended precision, sums regrouped from the right. The last two straddle 0.1.
+TEST_F(MixedPmf, SurvivalTermToTheBit) {
+  struct Case {
+    double a;
+    double s;  // P(N = 0)
+    double q;  // P(N = 1)
+  };
+  const std::vector<Case> cases = {
+      {0.45685377358490564, 0x1.d0e160fdf8ad2p-1, 0x1.78f4f8103a97p-4},  // y = 0.0965...
+      {-1.1621, 0x1.47424fd96a883p+0, -0x1.1d093f65aa20cp-2},            // y = -0.2455...
+      {0.47320508075688777, 0x1.cf46dc5d63887p-1, 0x1.85c91d14e3bc8p-4},  // y just below 0.1
+      {0.47320508075688783, 0x1.cf46d99d52b3ap-1, 0x1.85c933156a63p-4},   // y = 0.1: exp(-0.1)
+  };
+  for (const Case& c : cases) {
+    const Vec got = pmf({c.a}, {1.0}, {0.0, 1.0}, 2, {2.0, 0.0});
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(th::bits(got[0]), th::bits(c.s)) << "a " << c.a << ": " << got[0];
+    EXPECT_EQ(th::bits(got[1]), th::bits(c.q)) << "a " << c.a << ": " << got[1];
+  }
+}
+
+// The band of the conditional step where (S + 8) + 8 sqrt(S) is within rounding of 17:
+// 28 names at p = 1 - 27/28, S = 0.99999999999999956, keep count 17 and drop 18 on.
+TEST_F(MixedPmf, BandLimitAtTruncationEdge) {
+  const Vec got = pmf(Vec(28, 0.0), Vec(28, 0.9642857142857143), {-1.0, 2.0}, 3, {1, 1, 1});
+  ASSERT_EQ(got.size(), 29u);
+  EXPECT_GT(got[17], 0.0);
+  for (int k = 18; k <= 28; ++k) EXPECT_EQ(th::bits(got[k]), 0u) << k;
+}
+
 TEST_F(MixedPmf, DefinedNaNResults) {
   const Vec a = {0.5, 1.0}, w = {0.9, 0.8}, b = {0.0, 1.0, 2.0};
   struct Case {

@@ -1,8 +1,14 @@
 // A deliberately faulty gateway: each mode commits one fault the test host must catch.
 #include "host_backend.h"
 
-extern "C" __attribute__((visibility("default"))) void mexFunction(int nlhs, mxArray* plhs[],
-                                                                   int nrhs, const mxArray* prhs[]) {
+#if defined(_WIN32)
+#define FAULTY_EXPORT __declspec(dllexport)
+#else
+#define FAULTY_EXPORT __attribute__((visibility("default")))
+#endif
+
+extern "C" FAULTY_EXPORT void mexFunction(int nlhs, mxArray* plhs[], int nrhs,
+                                          const mxArray* prhs[]) {
   const int mode = static_cast<int>(mxGetPr(prhs[0])[0]);
   volatile double sink = 0;
   switch (mode) {
