@@ -10,7 +10,7 @@ results=bench/RESULTS.md
 cmake --preset bench >/dev/null
 cmake --build --preset bench
 out/bench/bench/kernel_bench --benchmark_color=false --benchmark_min_time=0.2 \
-  --benchmark_repetitions=3 --results="$results.kernels"
+  --benchmark_repetitions=5 --results="$results.kernels"
 
 octave_part=""
 if command -v octave-cli >/dev/null 2>&1 && grep -q '"name": "octave"' CMakePresets.json; then
