@@ -145,16 +145,22 @@ std::vector<double> sorted_wide(std::size_t n, std::uint64_t seed, int round) {
   const double offs[] = {0.0, 5e-11, -5e-11, 1e-10, 2e-10, 3e-11, -3e-11, 1e-11};
   for (std::size_t i = 0; i < n; ++i)
     if (g() % 3 == 0) v[i] += offs[g() % 8];
+  // Round 0 stays sorted with its near-ties; the others are nearly sorted.
+  if (round == 0) std::sort(v.begin(), v.end());
   if (round == 1 && n > 10) v[n / 2] = std::numeric_limits<double>::quiet_NaN();
   if (round == 2 && n > 10) v.front() = -std::numeric_limits<double>::infinity(), v.back() = 1e300;
+  if (round == 3) {
+    std::sort(v.begin(), v.end());
+    if (n > 2) v.front() = -std::numeric_limits<double>::infinity(), v.back() = 1.0 / 0.0;
+  }
   return v;
 }
 
 void utilities() {
   Digest bin, poly, find, merge, prec, peak, bounds, rank, tidy, gexp;
-  for (int round = 0; round < 3; ++round)
+  for (int round = 0; round < 4; ++round)
     for (std::size_t n : {std::size_t(0), std::size_t(1), std::size_t(2), std::size_t(7),
-                          std::size_t(1000), std::size_t(300000)}) {
+                          std::size_t(100), std::size_t(1000), std::size_t(300000)}) {
       const auto a = sorted_wide(n, 100 + n + round, round);
       const auto b = sorted_wide(n + n / 3, 200 + n + round, round);
       std::vector<double> o1(n + 1), o2(n + 1);
