@@ -1,16 +1,31 @@
 #!/usr/bin/env bash
-# build.sh: builds every deliverable for Linux, 32-bit and 64-bit Windows, and runs the demo.
+# build.sh: builds every deliverable for Linux (.mexa64), 32-bit and 64-bit Windows
+# (.mexw32, .mexw64) and Octave (.mex), lays out the install folder and runs the demos:
+# the test-host demo, then the credit-portfolio demo in Octave (a table, a PNG plot and a
+# Monte Carlo cross-check).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh base windows
-for preset in linux windows-x86 windows-x64; do
+bash scripts/deps.sh base windows octave
+for preset in linux windows-x86 windows-x64 octave; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
 done
-for preset in linux windows-x86 windows-x64; do
+for preset in linux windows-x86 windows-x64 octave; do
   echo
   echo "Deliverables in out/$preset/mex:"
   ls "out/$preset/mex"
 done
+bash scripts/install.sh out/install
+echo
+echo "Install folder out/install/cirjump_mex (add it to the MATLAB or Octave path):"
+ls out/install/cirjump_mex
 echo
 out/linux/examples/demo
+echo
+mkdir -p out/demo
+cd out/demo
+# Octave may print "ignoring const execution_exception& while preparing to exit" as it
+# leaves; the demo's own exit status decides.
+octave-cli --no-gui --norc --quiet --no-history \
+  --eval "addpath('$PWD/../install/cirjump_mex/examples'); credit_portfolio_demo" \
+  2> >(grep -v 'ignoring const execution_exception' >&2)

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # deps.sh GROUP...: installs the Debian packages a group of steps needs, if missing.
 # Groups: base (compilers, CMake, GoogleTest, Google Benchmark); windows (MinGW-w64
-# cross compilers for 32-bit and 64-bit Windows, Wine 8 with its 32-bit half).
+# cross compilers for 32-bit and 64-bit Windows, Wine 8 with its 32-bit half);
+# octave (octave-cli, mkoctfile and Octave's mex.h, make for `pkg install`, and gnuplot
+# with a font so that octave-cli draws PNG files without a display).
 set -euo pipefail
 
 packages_for() {
   case $1 in
     base) echo "g++ cmake ninja-build libgtest-dev libbenchmark-dev binutils" ;;
     windows) echo "g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64" ;;
+    octave) echo "octave liboctave-dev make gnuplot-nox fonts-freefont-otf" ;;
     *) echo "deps.sh: unknown group '$1'" >&2; exit 2 ;;
   esac
 }

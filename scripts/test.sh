@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# test.sh: builds everything (Linux, 32-bit and 64-bit Windows) and runs the whole test
-# suite; the Windows builds run under Wine, in one prefix made for this run.
+# test.sh: builds everything (Linux, 32-bit and 64-bit Windows, Octave) and runs the whole
+# test suite; the Windows builds run under Wine, in one prefix made for this run; the
+# Octave build runs in octave-cli.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh base windows
-for preset in linux windows-x86 windows-x64; do
+bash scripts/deps.sh base windows octave
+for preset in linux windows-x86 windows-x64 octave; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
 done
@@ -20,4 +21,8 @@ export MEX_WINEPREFIX
 for preset in windows-x86 windows-x64; do
   ctest --preset "$preset" -j "$(nproc)" || status=1
 done
+
+# The same deliverables built for Octave and run in Octave itself (after the Linux build:
+# its test host replays the Octave suite's calls for the cross-host check).
+ctest --preset octave -j "$(nproc)" || status=1
 exit $status

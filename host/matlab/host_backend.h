@@ -49,18 +49,12 @@ void mxFree(void* p);
 void mexErrMsgIdAndTxt(const char* id, const char* fmt, ...);
 }
 
+#include "../backend_access.h"
+
 namespace host::backend {
 
 // The largest dimension this interface can hand the host (its dims are C int).
 inline constexpr std::uint64_t max_dim = 0x7fffffffu;
-
-inline const double* real_data(const mxArray* a) { return mxGetPr(a); }
-inline const double* imag_data(const mxArray* a) { return mxGetPi(a); }
-inline std::uint64_t rows(const mxArray* a) { return mxGetM(a); }
-inline std::uint64_t cols(const mxArray* a) { return mxGetN(a); }
-inline std::uint64_t numel(const mxArray* a) { return mxGetNumberOfElements(a); }
-inline int class_id(const mxArray* a) { return static_cast<int>(mxGetClassID(a)); }
-inline bool is_sparse(const mxArray* a) { return mxIsSparse(a); }
 
 inline mxArray* create_double(std::uint32_t m, std::uint32_t n, bool complex) {
   return mxCreateDoubleMatrix_700(static_cast<int>(m), static_cast<int>(n),
@@ -70,13 +64,6 @@ inline mxArray* create_int32_column(std::uint32_t n) {
   const int dims[2] = {static_cast<int>(n), 1};
   return mxCreateNumericArray_700(2, dims, mxINT32_CLASS, mxREAL);
 }
-inline double* out_real(mxArray* a) { return mxGetPr(a); }
-inline double* out_imag(mxArray* a) { return mxGetPi(a); }
-inline std::int32_t* out_int32(mxArray* a) { return static_cast<std::int32_t*>(mxGetData(a)); }
-inline void destroy(mxArray* a) { mxDestroyArray(a); }
-inline void* allocate(std::size_t bytes) { return mxMalloc(bytes); }
-inline void* allocate_zeroed(std::size_t bytes) { return mxCalloc(bytes, 1); }
-inline void release(void* p) { mxFree(p); }
 [[noreturn]] inline void raise(const char* id, const char* message) {
   mexErrMsgIdAndTxt(id, "%s", message);
   __builtin_unreachable();

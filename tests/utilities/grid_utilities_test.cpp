@@ -21,7 +21,7 @@ const double nan = std::numeric_limits<double>::quiet_NaN();
 const double inf = std::numeric_limits<double>::infinity();
 constexpr double tol = 3e-11;
 
-// Grid point j as the definition forms it: one rounded product.
+// Grid point j as the function forms it: one rounded product.
 double point(int j, double h) { return static_cast<double>(j) * h; }
 
 // Number of breaks b with b - 3e-11 < x, counted over every break: the bin index of a
@@ -177,6 +177,7 @@ TEST_F(Grid, BinIndexTable) {
       {"repeats passed together", 1, 3, {1, 1, 1, 2}, {0, 3, 4}},
       {"negative step keeps the index of x0", -1, 3, {-5, 0, 5}, {2, 2, 2}},
       {"NaN step gives 0 everywhere", nan, 3, {-1, 0}, {0, 0, 0}},
+      {"infinite step: x0 = 0 * inf is NaN and counts nothing", inf, 3, {-1, 2}, {0, 2, 2}},
       {"NaN break stops the pass for good", 1, 4, {1, nan, 2}, {0, 1, 1, 1}},
       {"unsorted: smaller break counted once the larger is passed", 1, 4, {2, 1}, {0, 0, 2, 2}},
       {"every break below 3e-11: every index n", 1, 3, {-3, -1, 0, 2e-11}, {4, 4, 4}},
@@ -270,6 +271,9 @@ TEST_F(Grid, CurveTable) {
       {"NaN step: NaN everywhere", nan, 3, b2, c2, {nan, nan, nan}},
       {"NaN coefficient only where its piece is used", 1, 3, b2, {nan, -1, 2, 5, 3, -6, 4, 7},
        {nan, 7, 5}},
+      // The pass tests -1e20 in place of the first break, so a NaN there spoils only d
+      // of the first piece and the later points still find their own pieces.
+      {"NaN first break only where its piece is used", 1, 2, {nan, 1, 2}, c2, {nan, 7}},
       {"count 0", 1, 0, b2, c2, {}},
       {"negative count", 1, -4, b2, c2, {}},
   };

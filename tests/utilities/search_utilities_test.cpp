@@ -269,7 +269,7 @@ TEST_F(SearchUtilities, ActiveBoundsEmptyAndSlots) {
   EXPECT_EQ(c.last, 2.0);
 }
 
-// Against the definition read literally: the first index at or above lo - 1e-10, then
+// Against the contract read literally: the first index at or above lo - 1e-10, then
 // the largest later index at or below hi + 1e-10.
 TEST_F(SearchUtilities, ActiveBoundsMatchesPlainSearch) {
   std::mt19937_64 rng(9);

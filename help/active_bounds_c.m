@@ -1,0 +1,17 @@
+% ACTIVE_BOUNDS_C  First and last positions of a sorted vector inside [LO, HI].
+%   [FIRST, LAST] = ACTIVE_BOUNDS_C(X, LO, HI) returns FIRST, the 1-based index of
+%   the first element of the sorted vector X with X >= LO - 1e-10 (0 if none), and
+%   LAST, the index of the last element after FIRST with X <= HI + 1e-10, searched
+%   from the end (LAST = FIRST when none qualifies, 0 when FIRST is 0).
+%
+%   Arguments (double):
+%     X      sorted vector, row or column.
+%     LO     lower end of the interval (first element).
+%     HI     upper end of the interval (first element).
+%   Outputs:
+%     FIRST, LAST   scalars.
+%
+%   Example:
+%     [first, last] = active_bounds_c([0.1 0.2 0.3 0.4 0.5], 0.2, 0.4)   % 2, 4
+%
+%   See also ORDERED_FIND_C, FIND.

@@ -1,0 +1,24 @@
+% CIRJUMP_LOGCF_C  Exponent of the jump-CIR integrated-intensity transform.
+%   [PSI_RE, PSI_IM] = CIRJUMP_LOGCF_C(U_RE, U_IM, X0, KAPPA, THETA, SIGMA, L, MU, T)
+%   returns Psi(u) = alpha(u) + beta(u)*X0, the exponent of the transform of
+%   CIRJUMP_CF_C, so that Phi(u) = exp(Psi(u)). The model is the jump-CIR intensity
+%   dX = KAPPA*(THETA - X) dt + SIGMA*sqrt(X) dW + dJ, X(0) = X0, with jumps at rate
+%   L of exponential size with mean MU, integrated over [0, T]. Psi is assembled from
+%   its pieces, not taken as log(Phi): its imaginary part is not reduced to (-pi, pi]
+%   and grows smoothly with |u|, which suits interpolation by splines.
+%
+%   Arguments (double; only real parts are read):
+%     U_RE   M-by-1 column, real parts of u; M = number of rows = number of results.
+%     U_IM   at least M elements, imaginary parts of u.
+%     X0, KAPPA, THETA, SIGMA, L, MU, T   scalars (first element read), as for
+%            CIRJUMP_CF_C.
+%   Outputs:
+%     PSI_RE, PSI_IM   M-by-1 real columns, real and imaginary parts of Psi(u).
+%   Where both |U_RE| and |U_IM| are below 1e-10, Psi is exactly 0 + 0i.
+%
+%   Example:
+%     s = [10; 100; 200];
+%     [re, im] = cirjump_logcf_c(zeros(3, 1), s, 0.02, 0.8, 0.03, 0.15, 0.4, 0.02, 5);
+%     [s, re, im]      % im exceeds pi: not folded
+%
+%   See also CIRJUMP_CF_C, GRIDDED_CF_C.

@@ -1,0 +1,28 @@
+% CIRJUMP_QUARTERLY_C  Per-name jump-CIR transform on quarterly grids to maturity.
+%   V = CIRJUMP_QUARTERLY_C(X0, KAPPA, THETA, SIGMA, L, MU, T, U) returns, for each
+%   name i, M_i(t) = E[exp(U(i) * integral_0^t lambda_i(s) ds)] on a quarter-year grid
+%   counted back from the name's maturity T(i). Each intensity is a jump-CIR process
+%   d lambda = KAPPA*(THETA - lambda) dt + SIGMA*sqrt(lambda) dW + dJ, lambda(0) = X0,
+%   with jumps at rate L of exponential size with mean MU; M = exp(alpha + beta*X0)
+%   in closed form. U = -1 gives survival-type curves E[exp(-integral lambda)].
+%
+%   Arguments (double, one element per name):
+%     X0      m-by-1 column of initial intensities; m, its number of rows, is the
+%             number of names.
+%     KAPPA, THETA, SIGMA, L, MU   at least m elements each: mean-reversion speed,
+%             long-run mean, volatility (values not above 1e-5 are used as 1e-5),
+%             jump rate, mean jump size.
+%     T       at least m finite maturities in years (4*max(T) below 2^31).
+%     U       at least m real transform arguments.
+%   Output:
+%     V       m-by-ncols, ncols = ceil(4*max(T, 0)). V(i, j) is M_i at
+%             t = g_i + 0.25*(j - 1), with g_i = T(i) - 0.25*floor(4*T(i)), or 0.25
+%             when that is 0; so T(i) itself is on the grid of name i. Shorter names'
+%             grids run on past their maturity. Rows with |U(i)| < 1e-10 are all 1.
+%
+%   Example:
+%     x0 = [0.01; 0.02]; T = [1.1; 2];
+%     V = cirjump_quarterly_c(x0, [0.5; 0.8], [0.02; 0.03], [0.1; 0.15], ...
+%                             [0.2; 0.4], [0.02; 0.02], T, [-1; -1])
+%
+%   See also CIRJUMP_TIMED_C, CIRJUMP_CF_C.

@@ -1,0 +1,26 @@
+% CIRJUMP_TIMED_C  Per-name jump-CIR transform at given times.
+%   V = CIRJUMP_TIMED_C(X0, KAPPA, THETA, SIGMA, L, MU, U, TIMES) returns, for each
+%   name i and time TIMES(i, j), M_i(t) = E[exp(U(i) * integral_0^t lambda_i(s) ds)]
+%   for the jump-CIR intensity d lambda = KAPPA*(THETA - lambda) dt +
+%   SIGMA*sqrt(lambda) dW + dJ, lambda(0) = X0, with jumps at rate L of exponential
+%   size with mean MU: the closed form of CIRJUMP_QUARTERLY_C at times you choose.
+%   Note the order: U comes seventh and the times eighth.
+%
+%   Arguments (double, one element per name unless stated):
+%     X0      m-by-1 column of initial intensities; m = number of rows = names.
+%     KAPPA, THETA, SIGMA, L, MU   at least m elements each (SIGMA values not above
+%             1e-5 are used as 1e-5).
+%     U       at least m real transform arguments. There is no band around 0:
+%             only U = 0 itself, where the closed form would divide 0 by 0, gives
+%             its true value 1.
+%     TIMES   m-by-n matrix of times in years, one row per name; n = its columns.
+%             Times need not be sorted or positive.
+%   Output:
+%     V       m-by-n, V(i, j) = M_i(TIMES(i, j)); a time of 0 gives exactly 1.
+%
+%   Example:
+%     times = [0 0.5 1 2; 0 1 3 5];
+%     V = cirjump_timed_c([0.01; 0.02], [0.5; 0.8], [0.02; 0.03], [0.1; 0.15], ...
+%                         [0.2; 0.4], [0.02; 0.02], [-1; -1], times)
+%
+%   See also CIRJUMP_QUARTERLY_C.

@@ -1,0 +1,19 @@
+% DENSITY_TIDY_C  Clean a density sampled on a uniform grid.
+%   TIDY = DENSITY_TIDY_C(DENSITY, STEP) sets negative values to 0, makes the values
+%   single-peaked around the first largest one (running minima outward from the
+%   peak, so they never decrease up to it and never increase after it; when the peak
+%   is the first element, the first element becomes the smaller of the first two),
+%   and scales the result so that sum(TIDY)*STEP = 1. Use it on a density recovered
+%   by Fourier inversion, whose tails carry small negative ripples.
+%
+%   Arguments (double):
+%     DENSITY  vector of values on a uniform grid, row or column (one value is
+%              scaled to 1/STEP; an empty one comes back empty).
+%     STEP     grid spacing (first element).
+%   Output:
+%     TIDY     new array of the shape of DENSITY.
+%
+%   Example:
+%     tidy = density_tidy_c([-1 2 5 3 4 1], 0.5)    % [0 2 5 3 3 1] / 7
+%
+%   See also MIXED_DEFAULT_PMF3, CUMMIN.

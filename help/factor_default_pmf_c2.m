@@ -1,0 +1,18 @@
+% FACTOR_DEFAULT_PMF_C2  Default-count distribution given the common factor.
+%   P = FACTOR_DEFAULT_PMF_C2(A, W, X) returns P(k+1) = P(N = k | X), k = 0..n, the
+%   distribution of the number of defaults N among n names that, given the factor
+%   value X, default independently with probabilities p_i = 1 - W(i)*exp(-A(i)*X).
+%   The recursion keeps only the lowest L+1 counts, L = floor(S + 8 + 8*sqrt(S)) with
+%   S = sum(p) (cut to n); higher counts are exactly 0, so sum(P) = P(N <= L).
+%
+%   Arguments (double):
+%     A   at least n factor loadings.
+%     W   1-by-n row of factor-free survival terms; n is its number of columns.
+%     X   factor value (first element).
+%   Output:
+%     P   (n+1)-by-1 column of probabilities.
+%
+%   Example:
+%     P = factor_default_pmf_c2([0.5 1 2], [0.99 0.98 0.97], 0.3)
+%
+%   See also MIXED_DEFAULT_PMF3, SECTOR_DEFAULT_PMF_C.

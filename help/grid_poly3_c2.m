@@ -1,0 +1,23 @@
+% GRID_POLY3_C2  Evaluate a piecewise cubic on a uniform grid.
+%   V = GRID_POLY3_C2(H, COUNT, BREAKS, COEFS) evaluates the piecewise cubic with
+%   breaks BREAKS and coefficients COEFS at x_j = j*H, j = 0..COUNT-1: on piece k,
+%   v = ((COEFS(k,1)*d + COEFS(k,2))*d + COEFS(k,3))*d + COEFS(k,4), d = x - BREAKS(k)
+%   (the layout of MKPP, so it agrees with PPVAL). Points below the first break
+%   extrapolate the first piece; a point within 3e-11 below a break uses the piece
+%   starting there.
+%
+%   Arguments (double):
+%     H       grid step (first element).
+%     COUNT   number of grid points (first element, truncated toward zero).
+%     BREAKS  n >= 2 sorted breaks, row or column.
+%     COEFS   (n-1)-by-4 coefficients, one row per piece, cubic first (read with
+%             stride n-1, so it must have exactly n-1 rows).
+%   Output:
+%     V       1-by-COUNT row of values. No grid point may lie beyond the last break
+%             less 3e-11.
+%
+%   Example:
+%     pp = spline(0:4, [0 1 4 9 16]);
+%     v = grid_poly3_c2(0.5, 9, pp.breaks, pp.coefs)
+%
+%   See also GRID_BIN_INDEX_C2, GRIDDED_CF_C, PPVAL, MKPP.

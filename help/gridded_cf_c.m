@@ -1,0 +1,29 @@
+% GRIDDED_CF_C  Complex exponential of two piecewise cubics on a uniform grid.
+%   Z = GRIDDED_CF_C(H, COUNT, BREAKS_RE, COEFS_RE, BREAKS_IM, COEFS_IM) evaluates a
+%   real-part curve R and an imaginary-part curve I at x_j = j*H, j = 0..COUNT-1, and
+%   returns Z(j+1) = exp(R(x_j)) * (cos(I(x_j)) + i*sin(I(x_j))). Fit R and I to the
+%   outputs of CIRJUMP_LOGCF_C (for example with SPLINE) to get transform values on a
+%   fine grid for Fourier inversion at the cost of two spline evaluations.
+%
+%   Arguments (double):
+%     H          grid step (first element).
+%     COUNT      number of grid points (first element, truncated toward zero).
+%     BREAKS_RE  n >= 2 sorted breaks of R, row or column.
+%     COEFS_RE   (n-1)-by-4 coefficients of R, one row per piece, cubic first, in
+%                the local coordinate x - BREAKS_RE(k) (the layout of MKPP/UNMKPP).
+%     BREAKS_IM  n sorted breaks of I (same count as BREAKS_RE, values may differ).
+%     COEFS_IM   (n-1)-by-4 coefficients of I.
+%   Output:
+%     Z          1-by-COUNT complex row. Points below the first break use the first
+%                piece; a point within 3e-11 below a break uses the piece starting
+%                there. No grid point may lie beyond the last break less 3e-11.
+%                Octave returns a real row when every imaginary part is zero.
+%
+%   Example:
+%     s = linspace(0, 60, 13);
+%     [re, im] = cirjump_logcf_c(zeros(13, 1), s', 0.02, 0.8, 0.03, 0.15, 0.4, 0.02, 5);
+%     ppr = spline(s, re'); ppi = spline(s, im');
+%     z = gridded_cf_c(0.5, 101, ppr.breaks, ppr.coefs, ppi.breaks, ppi.coefs);
+%     z(1:3)
+%
+%   See also CIRJUMP_LOGCF_C, GRID_POLY3_C2, GRID_BIN_INDEX_C2.

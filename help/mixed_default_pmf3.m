@@ -1,0 +1,27 @@
+% MIXED_DEFAULT_PMF3  Unconditional default-count distribution by quadrature.
+%   P = MIXED_DEFAULT_PMF3(A, W, BREAKS, DENS) returns P(k+1) = P(N = k), k = 0..n,
+%   the distribution of the number of defaults when, given the common factor x,
+%   name i defaults with probability 1 - W(i)*exp(-A(i)*x), integrated over the
+%   factor's density f: P(N = k) is proportional to the integral of P(N = k | x) f(x).
+%   Each interval [BREAKS(j), BREAKS(j+1)] is integrated with the Gauss-Legendre rule
+%   of npts = rows(DENS) points (2 to 5); the result is scaled to sum to 1. The
+%   conditional distribution is that of FACTOR_DEFAULT_PMF_C2 (same truncation); for
+%   A(i)*x < 0.1 exp(-A(i)*x) is taken from its fourth-order Taylor polynomial.
+%
+%   Arguments (double):
+%     A       at least n factor loadings.
+%     W       1-by-n row of factor-free survival terms; n is its number of columns.
+%     BREAKS  1-by-G row of increasing breakpoints; G is its number of columns.
+%     DENS    npts-by-(G-1): DENS(i, j) is f at Gauss-Legendre node i (ascending) of
+%             interval j, that is at BREAKS(j) + (z_i + 1)/2 * (BREAKS(j+1) - BREAKS(j)).
+%   Output:
+%     P       1-by-(n+1) row of probabilities. All NaN when npts is not 2..5, when
+%             there is no interval, or when every density value is 0.
+%
+%   Example:
+%     z = [-1 1] / sqrt(3);                 % 2-point rule nodes
+%     b = 0:0.5:10;                         % factor grid
+%     t = b(1:end-1) + (z' + 1) / 2 * 0.5;  % nodes of every interval
+%     P = mixed_default_pmf3([0.5 1 1.5], [0.99 0.98 0.97], b, exp(-t))
+%
+%   See also FACTOR_DEFAULT_PMF_C2, DENSITY_TIDY_C.

@@ -1,0 +1,15 @@
+% ORDERED_MERGE_C  Merge two sorted vectors, near-equal values taken once.
+%   U = ORDERED_MERGE_C(A, B) merges the sorted vectors A and B into one sorted
+%   column. A value of A and a value of B less than 1e-10 apart count as one value,
+%   kept from A; repeats within one vector are all kept.
+%
+%   Arguments (double):
+%     A   first sorted vector, row or column.
+%     B   second sorted vector, row or column.
+%   Output:
+%     U   K-by-1 column, K = numel(A) + numel(B) minus the pairs taken as one.
+%
+%   Example:
+%     u = ordered_merge_c([1 2 4], [2 + 5e-11 3 5])'
+%
+%   See also ORDERED_FIND_C, UNION.

@@ -1,0 +1,99 @@
+%!test  # the same calls give the same bits through Octave and through the MATLAB-ABI
+%!      # test host (.mexa64): outputs, classes, shapes, and identifiers of errors
+%! replay = getenv ("CIRJUMP_REPLAY");
+%! folder = getenv ("CIRJUMP_FOLDER");
+%! calls = sample_calls ();
+%! extra = {
+%!   "cirjump_cf_c",        {[NaN; 0; 1e-10; -0], [0; NaN; 0; 0], 0.02, 0.8, 0.03, 0, 0.4, ...
+%!       0.02, 5}, 2
+%!   "cirjump_cf_c",        {complex([-1; 2], [3; 4]), [0; 1], 0.02, 0.8, 0.03, 0.15, 0.4, ...
+%!       0.02, 5}, 2
+%!   "cirjump_cf_c",        {zeros(0, 1), [], 0.02, 0.8, 0.03, 0.15, 0.4, 0.02, 5}, 2
+%!   "cirjump_cf_c",        {[-1; -2], 0, 0.02, 0.8, 0.03, 0.15, 0.4, 0.02, 5}, 2
+%!   "cirjump_logcf_c",     {zeros(3, 1), [100; 200; -300], 0.02, 0.8, 0.03, 0.15, 0.4, 0.02, 5}, 2
+%!   "cirjump_quarterly_c", {[0.01; 0.02], [0.5; 0.5], [0.02; 0.02], [0; -1], [0.2; 0.2], ...
+%!       [0.02; 0.02], [0; 1.1], [0; 1e-10]}, 1
+%!   "cirjump_timed_c",     {[0.01; 0.02], [0.5; 0.5], [0.02; 0.02], [0.1; 0], [0.2; 0.2], ...
+%!       [0.02; 0.02], [0; -1], [0 -1 3; 7 0 NaN]}, 1
+%!   "grid_bin_index_c2",   {NaN, 4, [0 1]}, 1
+%!   "grid_bin_index_c2",   {0.5, 10.9, [0 3e-11 1 1 NaN 2]}, 1
+%!   "grid_poly3_c2",       {0.25, 0, [0 1], [1 2 3 4]}, 1
+%!   "gridded_cf_c",        {0.5, 4, [0 1 3], zeros(2, 4), [0 2 3], zeros(2, 4)}, 1
+%!   "factor_default_pmf_c2", {zeros(1, 30), 0.99 * ones(1, 30), 0}, 1
+%!   "sector_default_pmf_c", {[0 0], [1 1], 0, [1 1], [1 1], log(2), 0}, 1
+%!   "mixed_default_pmf3",  {[1 1], [0.9 0.9], [0 1 2], ones(6, 2)}, 1
+%!   "ordered_find_c",      {[1 NaN 2], [1 2 NaN 3]}, 2
+%!   "ordered_merge_c",     {[1 NaN], [0 2 3]}, 1
+%!   "preceding_index_c",   {[1 2 2 3], [NaN 0 9]}, 1
+%!   "running_peak_c",      {[NaN 1 2; 1 NaN 0; -0 0 -1]}, 1
+%!   "active_bounds_c",     {[1 2 3], NaN, 2}, 2
+%!   "rank_positions",      {zeros(1, 0), [1 2]}, 1
+%!   "density_tidy_c",      {[0 -1 0], 1}, 1
+%!   "density_tidy_c",      {[1 4; 2 3; -1 5], 0}, 1
+%!   "grid_poly3_c2",       {1, 2, 5, [1 2 3 4]}, 1
+%!   "mixed_default_pmf3",  {[1 2], [1 1], [0 1 2], ones(3, 1)}, 1
+%! };
+%! names = fieldnames (calls);
+%! todo = [names, cellfun(@(n) calls.(n){1}, names, "uniformoutput", false), ...
+%!         cellfun(@(n) calls.(n){2}, names, "uniformoutput", false); extra];
+%! todo = todo(cellfun (@(n) isfile (fullfile (folder, [n ".mex"])), todo(:, 1)), :);
+%! assert (rows (todo) > 0);
+%! infile = [tempname() ".in"]; outfile = [tempname() ".out"];
+%! fid = fopen (infile, "w");
+%! for k = 1:rows (todo)
+%!   [fn, args, nout] = deal (todo{k, :});
+%!   fprintf (fid, "%s %d %d\n", fn, nout, numel (args));
+%!   for j = 1:numel (args)
+%!     v = args{j};
+%!     fprintf (fid, "%d %d %d", rows (v), columns (v), iscomplex (v));
+%!     fprintf (fid, " %s", cellstr (num2hex (real (v(:))')){:});
+%!     if (iscomplex (v)) fprintf (fid, " %s", cellstr (num2hex (imag (v(:))')){:}); endif
+%!     fprintf (fid, "\n");
+%!   endfor
+%! endfor
+%! fclose (fid);
+%! [status, msg] = system (sprintf ("'%s' '%s' '%s'", replay, infile, outfile));
+%! assert (status, 0, msg);
+%! lines = strsplit (strtrim (fileread (outfile)), "\n");
+%! delete (infile); delete (outfile);
+%! at = 1;
+%! for k = 1:rows (todo)
+%!   [fn, args, nout] = deal (todo{k, :});
+%!   head = strsplit (lines{at}); at += 1;
+%!   label = sprintf ("call %d (%s)", k, fn);
+%!   check (head{1}, fn, label);
+%!   try
+%!     out = cell (1, nout);
+%!     [out{:}] = feval (fn, args{:});
+%!     id = "";
+%!   catch err
+%!     id = err.identifier;
+%!   end_try_catch
+%!   if (strcmp (head{2}, "error"))
+%!     check (id, head{3}, label);
+%!     continue;
+%!   endif
+%!   check (id, "", label);
+%!   for j = 1:nout
+%!     f = strsplit (lines{at}); at += 1;
+%!     v = out{j};
+%!     cls = str2double (f{1}); m = str2double (f{2}); n = str2double (f{3});
+%!     check (size (v), [m n], [label " size"]);
+%!     check (class (v), {"double", "int32"}{1 + (cls == 12)}, label);
+%!     if (m * n == 0) continue; endif
+%!     if (cls == 12)
+%!       check (double (v(:))', str2double (f(5:end)), label);
+%!       continue;
+%!     endif
+%!     re = f(5:4 + m * n); im = f(5 + m * n:end);
+%!     check (cellstr (num2hex (real (v(:)))), re(:), [label " real part"]);
+%!     if (str2double (f{4}) && ! iscomplex (v))
+%!       # Octave narrows a complex result whose imaginary parts are all zero
+%!       check (all (cellfun (@(h) any (strcmp (h, {"0000000000000000", "8000000000000000"})), ...
+%!           im)), true, label);
+%!     elseif (iscomplex (v))
+%!       check (cellstr (num2hex (imag (v(:)))), im(:), [label " imaginary part"]);
+%!     endif
+%!   endfor
+%! endfor
+
