@@ -239,6 +239,7 @@ void distributions() {
       for (std::uint32_t i = 0; i < n; ++i) {
         p[i] = scale * U(g);
         if (round == 3 && i % 97 == 0) p[i] = -0.1;
+        if (round == 3 && n > 100 && i == n - 40) p[i] = std::numeric_limits<double>::quiet_NaN();
         a[i] = 0.05 * U(g);
         w[i] = 1.0 - scale * 0.05 * U(g);
         c[i] = 0.3 * U(g);
