@@ -30,12 +30,14 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   double Tmax = 0.0;
   for (std::uint32_t i = 0; i < m; ++i) Tmax = Tmax > T[i] ? Tmax : T[i];
   const double quarters = std::ceil(4.0 * Tmax);
-  if (!(quarters <= 2147483647.0))
+  if (!(std::isfinite(quarters) && quarters <= 2147483647.0))
     call.fail("badMaturity",
               "%s: the largest maturity in T must be finite and at most 536870911.75 years, so "
               "that its quarters fit a 32-bit count.",
               fn);
-  const std::int32_t ncols = static_cast<std::int32_t>(quarters);
+  // A NaN maturity followed only by negative ones leaves a finite negative maximum: no
+  // columns, as when every maturity is at most 0.
+  const std::int32_t ncols = quarters > 0.0 ? static_cast<std::int32_t>(quarters) : 0;
 
   // The output comes before the scratch, so a too-large result fails with nothing of
   // ours to release.

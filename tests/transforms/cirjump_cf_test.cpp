@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstdint>
 #include <limits>
 #include <random>
 
@@ -155,6 +156,53 @@ TEST_F(Transform, NearOriginBandIsExactAndStrict) {
   for (int i : {4, 5}) {
     EXPECT_NEAR(phi.re[i], 1.0, 1e-6) << i;
     EXPECT_FALSE(phi.re[i] == 1.0 && phi.im[i] == 0.0) << i;
+  }
+}
+
+// Exact bits of both transforms from an independent step-by-step transcription (glibc's
+// libm). Tolerance tests cannot see a change of operation order; these do. Each row names
+// the rewrites it catches, every one of which agrees with the Riccati solution to rounding:
+//   K  4*pi as the nearest double (12.566370614359172) or a plain -phi in the root's
+//      reflection;  R  -g in place of the computed r;  N  the squared modulus taken as
+//      a*a + b*b in inverse;  Q  a direct complex division instead of the reciprocal;
+//   A  the first coefficient as -2*kappa*theta/sigma^2;  L  the last coefficient with -g;
+//   T  kappa*(theta*T) for (kappa*theta)*T;  B  beta as 1/D - e/D;  D  d2 as d1/c1 + mu/c1;
+//   G  a logarithm of a quotient as a difference of logarithms;  C  the angle from atan2.
+TEST_F(Transform, GoldenBitsFollowTheOrderOfOperations) {
+  const Params p{0.038, 1.74, 0.005, 0.255, 0.48, 0.086, 8.4};
+  struct Case {
+    double re, im;
+    std::uint64_t phi_re, phi_im, psi_re, psi_im;
+  };
+  const std::vector<Case> cases = {
+      // G
+      {-1, 0, 0x3fe945dfac365a75, 0x0000000000000000, 0xbfce354be1df2e64, 0x0000000000000000},
+      // K R Q A L G C
+      {0, 0.5, 0x3fefab2080c18ce1, 0x3fbf60c95e734eb3, 0xbf66f60d937cb044, 0x3fbf8bc16c373c34},
+      // K R N Q A L G
+      {-3, 20, 0xbfb89f5ef5ff8d5f, 0x3fb175c0d8fddde8, 0xc0011a4bd83ac0e1, 0x400432c0da3b1f1d},
+      // R N Q T G
+      {40, 0, 0xbfa3754a766869fb, 0xbf364d56009eb796, 0xc00a28ff01569aef, 0xc0090fa4cccf9f81},
+      // K R Q T G C
+      {0, 1e-10, 0x3ff0000000000000, 0x3dbcee38987ab336, 0xba997f31330a91bb, 0x3dbcee38987ab336},
+      // N Q T D G C
+      {3, -5, 0x3fb15959e491802d, 0xbff857ccbb3ac6d0, 0x3fdaebda7ad74174, 0xbff86ba73a5f836a},
+      // R N Q L B G
+      {0, -7, 0x3f94b9c345008c95, 0xbfe3f709dbe55da8, 0xbfde289febbf96db, 0xbff89d26d58a1fa8},
+  };
+  std::vector<double> re, im;
+  for (const Case& c : cases) {
+    re.push_back(c.re);
+    im.push_back(c.im);
+  }
+  const Out phi = run(*cf_, re, im, p), psi = run(*logcf_, re, im, p);
+  ASSERT_TRUE(phi.r.ok && psi.r.ok);
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    EXPECT_EQ(th::bits(phi.re[i]), c.phi_re) << "u = " << c.re << " + " << c.im << "i";
+    EXPECT_EQ(th::bits(phi.im[i]), c.phi_im) << "u = " << c.re << " + " << c.im << "i";
+    EXPECT_EQ(th::bits(psi.re[i]), c.psi_re) << "u = " << c.re << " + " << c.im << "i";
+    EXPECT_EQ(th::bits(psi.im[i]), c.psi_im) << "u = " << c.re << " + " << c.im << "i";
   }
 }
 

@@ -211,6 +211,18 @@ TEST_F(Grid, NonFiniteMaturityBeforeTheLastGivesNaNRow) {
     EXPECT_EQ(th::bits(q.at(0, j)), th::bits(alone.at(0, j))) << j;
     EXPECT_EQ(th::bits(q.at(3, j)), th::bits(alone.at(1, j))) << j;
   }
+  // A NaN maturity replaced by a negative one leaves a maximum of -5: ceil(-20) columns is
+  // no column at all (a fault once asked the host for 4294967276 columns and failed).
+  const Matrix neg = quarterly({names[1], with(base, -5.0, -1.0)});
+  ASSERT_TRUE(neg.r.clean()) << th::describe(neg.r);
+  EXPECT_EQ(neg.rows, 2u);
+  EXPECT_EQ(neg.cols, 0u);
+  // A maximum of -inf is not finite: badMaturity (it once went through an undefined
+  // conversion and failed as a result too large).
+  Columns c = columns({names[1], names[2]});
+  const th::Result neginf =
+      quarterly_->call({&c.x0, &c.kappa, &c.theta, &c.sigma, &c.l, &c.mu, &c.T, &c.u});
+  EXPECT_TRUE(neginf.raised("cirjump_quarterly_c:badMaturity")) << th::describe(neginf);
 }
 
 TEST_F(Grid, BothMatchRiccatiSolution) {
