@@ -178,7 +178,7 @@ else
   hold on;
   errorbar (kk, Pmc(kk + 1), 2 * se(kk + 1), "k.");
   hold off;
-  axis ([-0.5, kk(end) + 0.5, 0, 1.3 * max(P)]);
+  axis ([-0.5, kk(end) + 0.5, 0, 2.0 * max(P)]);
   xlabel (sprintf ("number of defaults in %g years", T)); ylabel ("probability");
   title (sprintf ("%d names, jump-CIR intensities, common factor", n));
   legend ({"quadrature: mixed_default_pmf3", "Monte Carlo, 2 standard errors"}, ...

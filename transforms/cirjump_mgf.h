@@ -34,15 +34,32 @@ inline MgfName mgf_name(double kappa, double theta, double sigma, double l, doub
   return k;
 }
 
-// M(t) for one name: two exponentials and two logarithms. alpha sums the two logarithm
-// terms first, then adds A3 * t.
-inline double mgf_at(const MgfName& k, double t, double x0) {
-  const double E = std::exp(-k.gamma * t);
-  const double D = k.c1 + k.d1 * E;
-  const double beta = (1.0 - E) / D;
-  const double alpha =
-      (k.A1 * std::log(D / k.c1d1) + k.A2 * std::log((k.c2 + k.d2 * E) / k.c2d2)) + k.A3 * t;
-  return std::exp(alpha + beta * x0);
+// Times are evaluated in chunks of up to this many per call of mgf_chunk.
+constexpr int kMgfChunk = 64;
+
+// M(t) of one name at n <= kMgfChunk times t[c], into v[c]: two exponentials and two
+// logarithms per time; alpha sums the two logarithm terms first, then adds A3 * t. Each
+// step runs over the whole chunk before the next: every value is the same operations on
+// the same operands as one time on its own would use, bit for bit, but the library calls
+// of different times no longer wait for each other and the arithmetic between them can
+// run two times to an instruction.
+inline void mgf_chunk(const MgfName& k, const double* t, int n, double x0, double* v) {
+  double E[kMgfChunk], beta[kMgfChunk], r1[kMgfChunk], r2[kMgfChunk];
+  for (int c = 0; c < n; ++c) E[c] = std::exp(-k.gamma * t[c]);
+  for (int c = 0; c < n; ++c) {
+    // Written E * d1 so that, where both are NaN, the compiled product keeps the NaN of
+    // E (its sign included), as the one-time-at-a-time code did.
+    const double D = k.c1 + E[c] * k.d1;
+    beta[c] = (1.0 - E[c]) / D;
+    r1[c] = D / k.c1d1;
+    r2[c] = (k.c2 + k.d2 * E[c]) / k.c2d2;
+  }
+  for (int c = 0; c < n; ++c) r1[c] = std::log(r1[c]);
+  for (int c = 0; c < n; ++c) r2[c] = std::log(r2[c]);
+  for (int c = 0; c < n; ++c) {
+    const double alpha = (k.A1 * r1[c] + k.A2 * r2[c]) + k.A3 * t[c];
+    v[c] = std::exp(alpha + beta[c] * x0);
+  }
 }
 
 // V(i, j) at out[i + m*j] for t = grid_start[i] + 0.25 * j, j < ncols. A name whose u

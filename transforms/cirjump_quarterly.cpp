@@ -14,7 +14,12 @@ void cirjump_quarterly_c(const double* x0, const double* grid_start, const doubl
       continue;
     }
     const MgfName k = mgf_name(kappa[i], theta[i], sigma[i], l[i], mu[i], u[i]);
-    for (std::int32_t j = 0; j < ncols; ++j)
-      row[rows * j] = mgf_at(k, grid_start[i] + 0.25 * j, x0[i]);
+    double t[kMgfChunk], v[kMgfChunk];
+    for (std::int32_t j0 = 0; j0 < ncols; j0 += kMgfChunk) {
+      const int n = ncols - j0 < kMgfChunk ? ncols - j0 : kMgfChunk;
+      for (int c = 0; c < n; ++c) t[c] = grid_start[i] + 0.25 * (j0 + c);
+      mgf_chunk(k, t, n, x0[i], v);
+      for (int c = 0; c < n; ++c) row[rows * (j0 + c)] = v[c];
+    }
   }
 }

@@ -15,6 +15,12 @@ void cirjump_timed_c(const double* x0, const double* times, const double* kappa,
       continue;
     }
     const MgfName k = mgf_name(kappa[i], theta[i], sigma[i], l[i], mu[i], u[i]);
-    for (std::int32_t j = 0; j < n; ++j) row[rows * j] = mgf_at(k, at[rows * j], x0[i]);
+    double t[kMgfChunk], v[kMgfChunk];
+    for (std::int32_t j0 = 0; j0 < n; j0 += kMgfChunk) {
+      const int c_n = n - j0 < kMgfChunk ? n - j0 : kMgfChunk;
+      for (int c = 0; c < c_n; ++c) t[c] = at[rows * (j0 + c)];
+      mgf_chunk(k, t, c_n, x0[i], v);
+      for (int c = 0; c < c_n; ++c) row[rows * (j0 + c)] = v[c];
+    }
   }
 }

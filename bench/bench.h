@@ -1,0 +1,47 @@
+// Registration of benchmarks into result tables. Each benchmark is one cell: a row (a
+// kernel at one size) and a column (the kernel itself, or one of its floors). The results
+// writer pairs the cells of a row and reports every column as a ratio to the kernel.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench/libm_trace.h"
+
+namespace bench {
+
+// Adds one cell. units is the number of work units one iteration performs (elements,
+// name-by-grid-point pairs, ...), unit their name for the table.
+void add(const std::string& table, const std::string& row, const std::string& column,
+         const std::string& unit, double units, std::function<void(benchmark::State&)> body);
+
+// A note printed under a table (what the floor of each column is).
+void note(const std::string& table, const std::string& text);
+
+// Fixed-seed uniform doubles in [lo, hi).
+inline std::vector<double> uniform(std::size_t n, double lo, double hi, std::uint64_t seed) {
+  std::mt19937_64 gen(seed);
+  std::uniform_real_distribution<double> d(lo, hi);
+  std::vector<double> v(n);
+  for (auto& x : v) x = d(gen);
+  return v;
+}
+
+// "10^4" for 10000 and so on; other sizes as they stand.
+std::string size_label(std::size_t n);
+
+// The C math library calls of a trace, each on its recorded argument, and nothing else.
+// Sine and cosine are called separately, as the definitions name them.
+void libm_floor(const libm_trace::Trace& t);
+
+// The same calls, each argument made to depend on the previous result without changing
+// its value: the cost of the calls when each must wait for the one before, as they do
+// inside a kernel that is one chain of dependent steps.
+void libm_floor_chained(const libm_trace::Trace& t);
+
+}  // namespace bench

@@ -1,0 +1,183 @@
+// The complex-argument transforms per element, beside the C math library calls their
+// definition makes on the same arguments.
+#include <cmath>
+#include <memory>
+
+#include "bench/bench.h"
+#include "transforms/cirjump_cf.h"
+#include "transforms/cirjump_mgf.h"
+
+namespace {
+
+using Kernel = decltype(&cirjump_cf_c);
+
+// Parameters of the size of a default intensity; arguments along a damped Fourier
+// inversion contour.
+struct Params {
+  double x0 = 0.02, kappa = 0.5, theta = 0.03, sigma = 0.12, l = 0.2, mu = 0.015, T = 5.0;
+};
+
+struct Args {
+  std::vector<double> re, im;
+  explicit Args(std::size_t n) : re(bench::uniform(n, -2.0, 0.0, 11)), im(bench::uniform(n, -100.0, 100.0, 12)) {}
+};
+
+// The gateway's loop: the kernel per element outside the near-origin band.
+void run(Kernel k, const Args& a, const Params& p, double origin_re, double* out_re, double* out_im) {
+  const std::size_t n = a.re.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (cirjump_near_origin(a.re[i], a.im[i])) {
+      out_re[i] = origin_re;
+      out_im[i] = 0.0;
+    } else {
+      k(&out_re[i], &out_im[i], &a.re[i], &a.im[i], &p.x0, &p.kappa, &p.theta, &p.sigma, &p.l,
+        &p.mu, &p.T);
+    }
+  }
+}
+
+void register_complex_transform(const char* name, Kernel kernel, double origin_re) {
+  for (std::size_t n : {std::size_t(10000), std::size_t(1000000)}) {
+    const std::string row = std::string(name) + ", " + bench::size_label(n) + " arguments";
+    bench::add("Transforms", row, "kernel", "element", double(n), [=](benchmark::State& s) {
+      const Args a(n);
+      const Params p;
+      std::vector<double> re(n), im(n);
+      for (auto _ : s) {
+        run(kernel, a, p, origin_re, re.data(), im.data());
+        benchmark::ClobberMemory();
+      }
+    });
+    bench::add("Transforms", row, "C-library floor", "element", double(n),
+               [=](benchmark::State& s) {
+                 const Args a(n);
+                 const Params p;
+                 std::vector<double> re(n), im(n);
+                 auto trace = std::make_unique<libm_trace::Trace>();
+                 libm_trace_into(trace.get());
+                 run(libm_trace::kernel(name, kernel), a, p, origin_re, re.data(), im.data());
+                 libm_trace_into(nullptr);
+                 for (auto _ : s) bench::libm_floor(*trace);
+                 s.counters["libm_calls_per_unit"] = double(trace->calls()) / double(n);
+               });
+    bench::add("Transforms", row, "same calls, chained", "element", double(n),
+               [=](benchmark::State& s) {
+                 const Args a(n);
+                 const Params p;
+                 std::vector<double> re(n), im(n);
+                 auto trace = std::make_unique<libm_trace::Trace>();
+                 libm_trace_into(trace.get());
+                 run(libm_trace::kernel(name, kernel), a, p, origin_re, re.data(), im.data());
+                 libm_trace_into(nullptr);
+                 for (auto _ : s) bench::libm_floor_chained(*trace);
+               });
+  }
+}
+
+// A portfolio of names with parameters of the size of default intensities, maturities
+// from one to ten years, u = -1 and nearby (survival-type curves).
+struct Names {
+  std::size_t m;
+  std::vector<double> x0, kappa, theta, sigma, l, mu, T, u, grid_start, times;
+  std::int32_t ncols = 0;
+  explicit Names(std::size_t n)
+      : m(n),
+        x0(bench::uniform(n, 0.005, 0.05, 21)),
+        kappa(bench::uniform(n, 0.1, 1.0, 22)),
+        theta(bench::uniform(n, 0.01, 0.05, 23)),
+        sigma(bench::uniform(n, 0.05, 0.2, 24)),
+        l(bench::uniform(n, 0.0, 0.3, 25)),
+        mu(bench::uniform(n, 0.0, 0.03, 26)),
+        T(bench::uniform(n, 1.0, 10.0, 27)),
+        u(bench::uniform(n, -2.0, -0.5, 28)),
+        grid_start(n) {
+    double Tmax = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+      Tmax = Tmax > T[i] ? Tmax : T[i];
+      const double start = T[i] - 0.25 * std::floor(4.0 * T[i]);
+      grid_start[i] = start == 0.0 ? 0.25 : start;
+    }
+    ncols = std::int32_t(std::ceil(4.0 * Tmax));
+    times = bench::uniform(n * std::size_t(ncols), 0.0, 10.0, 29);
+  }
+  double points() const { return double(m) * double(ncols); }
+};
+
+void quarterly(const Names& a, double* out) {
+  cirjump_quarterly_c(a.x0.data(), a.grid_start.data(), a.kappa.data(), a.theta.data(),
+                      a.sigma.data(), a.l.data(), a.mu.data(), out, std::int32_t(a.m), a.ncols,
+                      a.u.data());
+}
+void quarterly_traced(const Names& a, double* out) {
+  libm_trace::kernel("cirjump_quarterly_c", &cirjump_quarterly_c)(
+      a.x0.data(), a.grid_start.data(), a.kappa.data(), a.theta.data(), a.sigma.data(),
+      a.l.data(), a.mu.data(), out, std::int32_t(a.m), a.ncols, a.u.data());
+}
+void timed(const Names& a, double* out) {
+  cirjump_timed_c(a.x0.data(), a.times.data(), a.kappa.data(), a.theta.data(), a.sigma.data(),
+                  a.l.data(), a.mu.data(), out, a.u.data(), std::int32_t(a.m), a.ncols);
+}
+void timed_traced(const Names& a, double* out) {
+  libm_trace::kernel("cirjump_timed_c", &cirjump_timed_c)(
+      a.x0.data(), a.times.data(), a.kappa.data(), a.theta.data(), a.sigma.data(), a.l.data(),
+      a.mu.data(), out, a.u.data(), std::int32_t(a.m), a.ncols);
+}
+
+using GridRun = void (*)(const Names&, double*);
+
+void register_grid_transform(const char* name, GridRun kernel, GridRun traced) {
+  for (std::size_t m : {std::size_t(125), std::size_t(1000)}) {
+    const Names probe(m);
+    const std::string row = std::string(name) + ", " + std::to_string(m) + " names x " +
+                            std::to_string(probe.ncols) + " times";
+    const double units = probe.points();
+    bench::add("Transforms", row, "kernel", "name x time", units, [=](benchmark::State& s) {
+      const Names a(m);
+      std::vector<double> out(static_cast<std::size_t>(units));
+      for (auto _ : s) {
+        kernel(a, out.data());
+        benchmark::ClobberMemory();
+      }
+    });
+    bench::add("Transforms", row, "C-library floor", "name x time", units,
+               [=](benchmark::State& s) {
+                 const Names a(m);
+                 std::vector<double> out(static_cast<std::size_t>(units));
+                 auto trace = std::make_unique<libm_trace::Trace>();
+                 libm_trace_into(trace.get());
+                 traced(a, out.data());
+                 libm_trace_into(nullptr);
+                 for (auto _ : s) bench::libm_floor(*trace);
+                 s.counters["libm_calls_per_unit"] = double(trace->calls()) / units;
+               });
+    bench::add("Transforms", row, "same calls, chained", "name x time", units,
+               [=](benchmark::State& s) {
+                 const Names a(m);
+                 std::vector<double> out(static_cast<std::size_t>(units));
+                 auto trace = std::make_unique<libm_trace::Trace>();
+                 libm_trace_into(trace.get());
+                 traced(a, out.data());
+                 libm_trace_into(nullptr);
+                 for (auto _ : s) bench::libm_floor_chained(*trace);
+               });
+  }
+}
+
+const int registered = [] {
+  register_grid_transform("cirjump_quarterly_c", quarterly, quarterly_traced);
+  register_grid_transform("cirjump_timed_c", timed, timed_traced);
+  register_complex_transform("cirjump_cf_c", cirjump_cf_c, 1.0);
+  register_complex_transform("cirjump_logcf_c", cirjump_logcf_c, 0.0);
+  bench::note("Transforms",
+              "C-library floor: every call of the C math library that the kernel's definition "
+              "makes (sqrt, exp, log, acos, sin, cos, floor, ceil), on the very arguments the "
+              "kernel passes (recorded from a traced build of the same source), one tight "
+              "loop per function, and nothing else. Sine and cosine of one argument count "
+              "as two calls there; the compiler pairs them into one sincos call in the "
+              "kernel, which is bit-identical in glibc. Same calls, chained: the same calls, each "
+              "argument made to wait for the previous call's result (without changing it), "
+              "as inside the kernel, whose every step needs the one before.");
+  return 0;
+}();
+
+}  // namespace
