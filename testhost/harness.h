@@ -101,5 +101,8 @@ class Mex {
 // Bits of a double, for exact comparisons that also tell NaN payloads and signed zeros.
 std::uint64_t bits(double v);
 bool same_bits(const std::vector<double>& a, const std::vector<double>& b);
+// Bit for bit, except that any NaN matches any NaN: which NaN an operation passes on
+// (its sign, its payload) is the compiler's choice of operand order, not a defined result.
+bool same_values(const std::vector<double>& a, const std::vector<double>& b);
 
 }  // namespace th
