@@ -25,7 +25,8 @@ if (exist ("cirjump_cf_c") != 3)
   addpath (fileparts (here));                % the installed folder holds the extensions
 end
 started = tic;
-rand ("seed", 2024); randn ("seed", 2024);   % reproducible portfolio and simulation
+% reproducible portfolio and simulation: every generator the simulation draws from
+rand ("seed", 2024); randn ("seed", 2024); randg ("seed", 2024); randp ("seed", 2024);
 
 %% The portfolio
 n = 40; T = 5; recovery = 0.4;
@@ -123,7 +124,9 @@ end
 % name i defaults by T when a unit exponential clock runs out
 defaults = sum (-log (rand (paths, n)) < Ii + Ic * a', 2);
 Pmc = accumarray (defaults + 1, 1, [n + 1, 1])' / paths;
-se = sqrt (Pmc .* (1 - Pmc) / paths);
+% binomial error of each frequency under the model, so a rare count seen less often than
+% expected is not judged by its own (too small) frequency
+se = sqrt (P .* (1 - P) / paths);
 ETLmc = trancheLoss (Pmc);
 seETL = arrayfun (@(j) std (min (max (defaults * lossPerDefault - attach(j), 0), ...
                                    attach(j+1) - attach(j)) / (attach(j+1) - attach(j))) ...

@@ -26,6 +26,6 @@ mkdir -p out/demo
 cd out/demo
 # Octave may print "ignoring const execution_exception& while preparing to exit" as it
 # leaves; the demo's own exit status decides.
-octave-cli --no-gui --norc --quiet --no-history \
+LC_ALL=C.UTF-8 octave-cli --no-gui --norc --quiet --no-history \
   --eval "addpath('$PWD/../install/cirjump_mex/examples'); credit_portfolio_demo" \
   2> >(grep -v 'ignoring const execution_exception' >&2)
