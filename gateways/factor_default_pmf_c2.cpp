@@ -1,7 +1,7 @@
 // P = factor_default_pmf_c2(a, w, x): the (n + 1)-by-1 distribution of the number of
 // defaults given the factor value x, n = columns of w.
 #include "distributions/factor_default_pmf.h"
-#include "host/host.h"
+#include "gateways/portfolio_arguments.h"
 
 void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   enum { IN_A, IN_W, IN_X, N_IN };
@@ -13,9 +13,7 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   const host::Arg a = call.input(IN_A, "A");
   const host::Arg w = call.input(IN_W, "W");
   const double x = call.scalar(IN_X, "X");
-  const std::uint32_t n = w.cols;
-  call.need_elements(w, n, "%s: W must have at least as many elements as columns.", fn);
-  call.need_elements(a, n, "%s: A must have at least as many elements as W has columns.", fn);
+  const std::uint32_t n = gateway::portfolio_names(call, a, w);
 
   double* out_p = call.output(OUT_P, static_cast<std::uint64_t>(n) + 1, 1);
   double* p = call.scratch<double>(n);

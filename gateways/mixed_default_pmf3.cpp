@@ -2,7 +2,7 @@
 // of the number of defaults, n = columns of w, by Gauss-Legendre quadrature over the
 // factor grid breaks (G = columns) with the rule of rows(dens) points.
 #include "distributions/mixed_default_pmf.h"
-#include "host/host.h"
+#include "gateways/portfolio_arguments.h"
 
 void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   enum { IN_A, IN_W, IN_BREAKS, IN_DENS, N_IN };
@@ -15,11 +15,9 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   const host::Arg w = call.input(IN_W, "W");
   const host::Arg breaks = call.input(IN_BREAKS, "BREAKS");
   const host::Arg dens = call.input(IN_DENS, "DENS");
-  const std::uint32_t n = w.cols;
   const std::uint32_t nbreaks = breaks.cols;
   const std::uint32_t npts = dens.rows;
-  call.need_elements(w, n, "%s: W must have at least as many elements as columns.", fn);
-  call.need_elements(a, n, "%s: A must have at least as many elements as W has columns.", fn);
+  const std::uint32_t n = gateway::portfolio_names(call, a, w);
   call.need_elements(breaks, nbreaks,
                      "%s: BREAKS must have at least as many elements as columns.", fn);
   if (nbreaks > 1)

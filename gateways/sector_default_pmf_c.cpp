@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "distributions/sector_default_pmf.h"
-#include "host/host.h"
+#include "gateways/portfolio_arguments.h"
 
 void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   enum { IN_A, IN_W, IN_X, IN_SECTOR, IN_C, IN_YA, IN_YB, N_IN };
@@ -20,10 +20,8 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   const host::Arg c = call.input(IN_C, "C");
   const host::Arg ya = call.input(IN_YA, "YA");
   const host::Arg yb = call.input(IN_YB, "YB");
-  const std::uint32_t n = w.cols;
   const std::uint32_t nsec = ya.cols;
-  call.need_elements(w, n, "%s: W must have at least as many elements as columns.", fn);
-  call.need_elements(a, n, "%s: A must have at least as many elements as W has columns.", fn);
+  const std::uint32_t n = gateway::portfolio_names(call, a, w);
   call.need_elements(sector, n,
                      "%s: SECTOR must have at least as many elements as W has columns.", fn);
   call.need_elements(c, n, "%s: C must have at least as many elements as W has columns.", fn);
