@@ -233,6 +233,16 @@ std::uint64_t bits(double v) {
   return b;
 }
 
+std::string show(const std::vector<double>& v) {
+  std::string s = "[";
+  char buf[40];
+  for (double d : v) {
+    std::snprintf(buf, sizeof buf, " %.17g", d);
+    s += buf;
+  }
+  return s + " ]";
+}
+
 bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)

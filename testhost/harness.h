@@ -77,6 +77,8 @@ struct Result {
 };
 
 std::string describe(const Result& r);
+// "[ v1 v2 ... ]" with every value to 17 significant digits, for failure messages.
+std::string show(const std::vector<double>& v);
 
 // Directory of the built deliverables: $TH_MEX_DIR, else the build's own.
 std::string mex_dir();

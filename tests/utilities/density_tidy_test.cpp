@@ -53,12 +53,6 @@ Vec envelope(Vec y) {
   return e;
 }
 
-std::string show(const Vec& v) {
-  std::string s = "[";
-  for (double d : v) s += " " + std::to_string(d);
-  return s + " ]";
-}
-
 class DensityTidy : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { mex_ = new th::Mex("density_tidy_c"); }
@@ -80,7 +74,7 @@ class DensityTidy : public ::testing::Test {
   static Vec run(const Vec& d, double step) {
     const th::Array c = th::column(d), rw = th::row(d);
     const Vec a = run(c, step), b = run(rw, step);
-    EXPECT_TRUE(th::same_bits(a, b)) << show(d);
+    EXPECT_TRUE(th::same_bits(a, b)) << th::show(d);
     return a;
   }
 
@@ -120,7 +114,7 @@ TEST_F(DensityTidy, ShapeTable) {
   };
   for (const Case& c : cases) {
     const Vec got = run(c.density, c.step);
-    EXPECT_TRUE(th::same_bits(got, scaled(c.shape, c.step))) << c.what << ": got " << show(got);
+    EXPECT_TRUE(th::same_bits(got, scaled(c.shape, c.step))) << c.what << ": got " << th::show(got);
   }
 }
 

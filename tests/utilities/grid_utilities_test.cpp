@@ -76,16 +76,6 @@ Power power_form(double x, const std::vector<double>& breaks, const std::vector<
           std::fabs(t[0]) + std::fabs(t[1]) + std::fabs(t[2]) + std::fabs(t[3])};
 }
 
-std::string show(const std::vector<double>& v) {
-  std::string s = "[";
-  char buf[40];
-  for (double d : v) {
-    std::snprintf(buf, sizeof buf, " %.17g", d);
-    s += buf;
-  }
-  return s + " ]";
-}
-
 class Grid : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -236,7 +226,7 @@ TEST_F(Grid, BinIndexMatchesPlainCount) {
       if (rng() % 5 == 0) breaks.push_back(breaks.back());  // a repeat
     }
     std::sort(breaks.begin(), breaks.end());
-    SCOPED_TRACE("h = " + std::to_string(h) + ", breaks " + show(breaks));
+    SCOPED_TRACE("h = " + std::to_string(h) + ", breaks " + th::show(breaks));
     const th::Array b = breaks.empty() ? th::empty(0, 0) : th::row(breaks);
     EXPECT_EQ(bins(h, count, b), plain_bins(h, count, breaks));
   }
@@ -280,7 +270,7 @@ TEST_F(Grid, CurveTable) {
   for (const CurveCase& c : cases) {
     SCOPED_TRACE(c.what);
     const std::vector<double> got = curve(c.h, c.count, th::column(c.breaks), th::column(c.coefs));
-    EXPECT_TRUE(th::same_bits(got, c.want)) << show(got) << " want " << show(c.want);
+    EXPECT_TRUE(th::same_bits(got, c.want)) << th::show(got) << " want " << th::show(c.want);
     const std::size_t rows = c.breaks.size() - 1;
     const std::vector<double> as_matrix =
         curve(c.h, c.count, th::row(c.breaks), th::real(rows, 4, c.coefs));
@@ -317,10 +307,10 @@ TEST_F(Grid, CurveMatchesDirectEvaluation) {
     if (trial % 3 == 0) breaks[1] = breaks[0];  // an empty piece
     std::vector<double> coefs;
     for (int m = 0; m < 4 * (n - 1); ++m) coefs.push_back(u(rng) * 4);
-    SCOPED_TRACE("trial " + std::to_string(trial) + ", breaks " + show(breaks));
+    SCOPED_TRACE("trial " + std::to_string(trial) + ", breaks " + th::show(breaks));
     const std::vector<double> got = curve(h, count, th::row(breaks), th::column(coefs));
     const std::vector<double> want = plain_curve(h, count, breaks, coefs);
-    ASSERT_TRUE(th::same_bits(got, want)) << show(got) << "\nwant " << show(want);
+    ASSERT_TRUE(th::same_bits(got, want)) << th::show(got) << "\nwant " << th::show(want);
     for (int j = 0; j < count; ++j) {
       const Power p = power_form(point(j, h), breaks, coefs);
       EXPECT_NEAR(got[j], (double)p.value, 1e-14 * (double)p.scale) << "j = " << j;
@@ -406,8 +396,8 @@ TEST_F(Grid, TransformTable) {
     SCOPED_TRACE(c.what);
     const Z z = transform(c.h, c.count, th::column(c.br), th::column(c.cr), th::row(c.bi),
                           th::column(c.ci));
-    EXPECT_TRUE(th::same_bits(z.re, c.want_re)) << show(z.re) << " want " << show(c.want_re);
-    EXPECT_TRUE(th::same_bits(z.im, c.want_im)) << show(z.im) << " want " << show(c.want_im);
+    EXPECT_TRUE(th::same_bits(z.re, c.want_re)) << th::show(z.re) << " want " << th::show(c.want_re);
+    EXPECT_TRUE(th::same_bits(z.im, c.want_im)) << th::show(z.im) << " want " << th::show(c.want_im);
   }
 }
 
@@ -543,7 +533,7 @@ TEST(GridPieces, AreBinIndicesWithFirstBreakReplacedAndHeldToPieces) {
     grid_bin_index_c2(want.data(), &h, replaced.data(), count, n);
     for (std::int32_t& i : want) i = std::clamp(i, 1, n - 1);
     grid_piece_index(got.data(), &h, breaks.data(), count, n);
-    ASSERT_EQ(got, want) << "h = " << h << ", breaks " << show(breaks);
+    ASSERT_EQ(got, want) << "h = " << h << ", breaks " << th::show(breaks);
   }
 }
 

@@ -30,12 +30,6 @@ const double above256 = 0x1.0000000000001p+8;              // 256 + 2^-44
 const double lo256 = 256 + 1e-10;                          // lo - 1e-10 > below256
 const double hi256 = std::nextafter(256 - 1e-10, 512.0);   // hi + 1e-10 >= above256
 
-std::string show(const Vec& v) {
-  std::string s = "[";
-  for (double d : v) s += " " + std::to_string(d);
-  return s + " ]";
-}
-
 // Calls a two-vector function and checks the result is a clean q-by-1 real double column.
 Vec column_result(const th::Mex& m, const th::Array& a, const th::Array& b, std::size_t q) {
   const th::Result r = m.call({&a, &b});
@@ -159,7 +153,7 @@ TEST_F(SearchUtilities, PrecedingIndexTable) {
   };
   for (const auto& c : cases) {
     const Vec got = column_result_all_shapes(*preceding_, c.a, c.b);
-    EXPECT_TRUE(th::same_bits(got, c.want)) << c.what << ": got " << show(got);
+    EXPECT_TRUE(th::same_bits(got, c.want)) << c.what << ": got " << th::show(got);
   }
 }
 
@@ -324,7 +318,7 @@ TEST_F(SearchUtilities, RankPositionsTable) {
   };
   for (const auto& c : cases) {
     const Vec got = column_result_all_shapes(*ranks_, c.a, c.b);
-    EXPECT_TRUE(th::same_bits(got, c.want)) << c.what << ": got " << show(got);
+    EXPECT_TRUE(th::same_bits(got, c.want)) << c.what << ": got " << th::show(got);
   }
 }
 

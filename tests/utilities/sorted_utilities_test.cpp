@@ -19,16 +19,6 @@ const double nan = std::numeric_limits<double>::quiet_NaN();
 const double inf = std::numeric_limits<double>::infinity();
 constexpr double tol = 1e-10;
 
-std::string show(const std::vector<double>& v) {
-  std::string s = "[";
-  char buf[40];
-  for (double d : v) {
-    std::snprintf(buf, sizeof buf, " %.17g", d);
-    s += buf;
-  }
-  return s + " ]";
-}
-
 th::Array vec(const std::vector<double>& v, bool as_row) {
   if (v.empty()) return th::empty(0, 0);
   return as_row ? th::row(v) : th::column(v);
@@ -128,8 +118,8 @@ TEST_F(Sorted, FindTable) {
     SCOPED_TRACE(c.what);
     for (bool row : {false, true}) {
       const Found f = find(vec(c.a, row), vec(c.b, !row));
-      EXPECT_TRUE(th::same_bits(f.found, c.found)) << show(f.found);
-      EXPECT_TRUE(th::same_bits(f.pos, c.pos)) << show(f.pos);
+      EXPECT_TRUE(th::same_bits(f.found, c.found)) << th::show(f.found);
+      EXPECT_TRUE(th::same_bits(f.pos, c.pos)) << th::show(f.pos);
     }
   }
 }
@@ -174,12 +164,12 @@ TEST_F(Sorted, FindMatchesPlainSearch) {
     }
     std::sort(a.begin(), a.end());
     std::sort(b.begin(), b.end());
-    SCOPED_TRACE("a " + show(a) + "\nb " + show(b));
+    SCOPED_TRACE("a " + th::show(a) + "\nb " + th::show(b));
     std::vector<double> found, pos;
     plain_find(a, b, found, pos);
     const Found f = find(vec(a, trial % 2), vec(b, trial % 3 == 0));
-    ASSERT_TRUE(th::same_bits(f.found, found)) << show(f.found) << " want " << show(found);
-    ASSERT_TRUE(th::same_bits(f.pos, pos)) << show(f.pos) << " want " << show(pos);
+    ASSERT_TRUE(th::same_bits(f.found, found)) << th::show(f.found) << " want " << th::show(found);
+    ASSERT_TRUE(th::same_bits(f.pos, pos)) << th::show(f.pos) << " want " << th::show(pos);
   }
 }
 
@@ -212,7 +202,7 @@ TEST_F(Sorted, MergeTable) {
     SCOPED_TRACE(c.what);
     for (bool row : {false, true}) {
       const std::vector<double> u = merge(vec(c.a, row), vec(c.b, !row));
-      EXPECT_TRUE(th::same_bits(u, c.want)) << show(u) << " want " << show(c.want);
+      EXPECT_TRUE(th::same_bits(u, c.want)) << th::show(u) << " want " << th::show(c.want);
     }
   }
 }
@@ -258,9 +248,9 @@ TEST_F(Sorted, MergeMatchesConstructedUnion) {
       for (int k = std::min(ca, cb); k < ca; ++k) want.push_back(v);
       for (int k = std::min(ca, cb); k < cb; ++k) want.push_back(bs[k]);
     }
-    SCOPED_TRACE("a " + show(a) + "\nb " + show(b));
+    SCOPED_TRACE("a " + th::show(a) + "\nb " + th::show(b));
     const std::vector<double> u = merge(vec(a, trial % 2), vec(b, trial % 3 == 1));
-    ASSERT_TRUE(th::same_bits(u, want)) << show(u) << " want " << show(want);
+    ASSERT_TRUE(th::same_bits(u, want)) << th::show(u) << " want " << th::show(want);
   }
 }
 
