@@ -33,7 +33,7 @@ namespace {
 // ---- The table -----------------------------------------------------------------------
 
 // An argument, or an expected output: a class, a shape and its values.
-struct Spec {
+struct ArrayDesc {
   bool sparse = false;
   int cls = th::Double;
   bool complex = false;
@@ -46,8 +46,8 @@ struct Case {
   int line = 0;
   int nlhs = 1;
   bool exact = false;  // compared bit for bit even where the function has a tolerance
-  std::vector<Spec> args;
-  std::vector<std::pair<int, Spec>> expect_out;  // 1-based output position
+  std::vector<ArrayDesc> args;
+  std::vector<std::pair<int, ArrayDesc>> expect_out;  // 1-based output position
   std::string expect_error;
 };
 
@@ -157,7 +157,7 @@ int class_of(const std::string& name) {
 //   rand M N SEED LO HI               LO + (HI-LO)*uniform, a fixed generator
 //   sorted M N SEED LO HI             the same values, ascending
 //   class NAME M N | sparse M N       zero-filled arrays of another class, or sparse
-Spec parse_spec(const std::vector<std::string>& t, std::size_t at, const std::string& file,
+ArrayDesc parse_array_desc(const std::vector<std::string>& t, std::size_t at, const std::string& file,
                 int line) {
   if (at >= t.size()) fail_at(file, line, "missing argument form");
   const std::string& kind = t[at];
@@ -173,7 +173,7 @@ Spec parse_spec(const std::vector<std::string>& t, std::size_t at, const std::st
     for (std::size_t k = from; k < to; ++k) parse_value(t[k], file, line, v[k - from]);
     return v;
   };
-  Spec s;
+  ArrayDesc s;
   if (kind == "s") {
     s.m = s.n = 1;
     s.re = values(at + 1, t.size());
@@ -287,10 +287,10 @@ Table read_table(const std::string& file) {
         open->expect_error = t[2];
       } else {
         if (t.size() < 3) fail_at(file, n, "expect K FORM");
-        open->expect_out.emplace_back(std::stoi(t[1]), parse_spec(t, 2, file, n));
+        open->expect_out.emplace_back(std::stoi(t[1]), parse_array_desc(t, 2, file, n));
       }
     } else {
-      open->args.push_back(parse_spec(t, 0, file, n));
+      open->args.push_back(parse_array_desc(t, 0, file, n));
     }
   }
   if (open != nullptr) fail_at(file, open->line, "case without 'end'");
@@ -339,7 +339,7 @@ std::string one_line(std::string s) {
   return s;
 }
 
-th::Array build(const Spec& s) {
+th::Array build(const ArrayDesc& s) {
   if (s.sparse) return th::sparse(s.m, s.n, 1);
   if (s.cls != th::Double) return th::of_class(s.cls, s.m, s.n);
   if (s.complex) return th::complex(s.m, s.n, s.re, s.im);
@@ -381,7 +381,7 @@ int run(const Table& table, const std::string& results) {
     }
     std::vector<th::Array> args;
     for (std::size_t k = 0; k < c.args.size(); ++k) {
-      const Spec& s = c.args[k];
+      const ArrayDesc& s = c.args[k];
       args.push_back(build(s));
       out << "in " << k + 1 << " " << (s.sparse ? "sparse" : std::to_string(s.cls)) << " " << s.m
           << " " << s.n
