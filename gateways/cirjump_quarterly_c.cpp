@@ -51,7 +51,7 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
     const double start = T[i] - 0.25 * std::floor(4.0 * T[i]);
     grid_start[i] = start == 0.0 ? 0.25 : start;
   }
-  cirjump_quarterly_c(x0.re, grid_start, kappa, theta, sigma, l, mu, v,
-                      static_cast<std::int32_t>(m), ncols, u);
+  cirjump_quarterly_parallel(x0.re, grid_start, kappa, theta, sigma, l, mu, v,
+                             static_cast<std::int32_t>(m), ncols, u, host::thread_count());
   call.release(grid_start);
 }

@@ -1,6 +1,6 @@
 // The gateway shared by the two complex-argument transforms: same nine arguments, same
 // two real outputs, one kernel call per element outside the near-origin band, where the
-// value at u = 0 is stored instead.
+// value at u = 0 is stored instead (cirjump_elements).
 #pragma once
 
 #include "host/host.h"
@@ -36,15 +36,9 @@ inline void complex_transform(const char* function, TransformKernel kernel, doub
 
   double* out_re = call.output(OUT_RE, m, 1);
   double* out_im = call.output(OUT_IM, m, 1);
-  for (std::uint32_t i = 0; i < m; ++i) {
-    if (cirjump_near_origin(u_re.re[i], u_im.re[i])) {
-      out_re[i] = origin_re;
-      out_im[i] = 0.0;
-    } else {
-      kernel(&out_re[i], &out_im[i], &u_re.re[i], &u_im.re[i], param[IN_X0], param[IN_KAPPA],
-             param[IN_THETA], param[IN_SIGMA], param[IN_L], param[IN_MU], param[IN_T]);
-    }
-  }
+  cirjump_elements(kernel, origin_re, out_re, out_im, u_re.re, u_im.re, param[IN_X0],
+                   param[IN_KAPPA], param[IN_THETA], param[IN_SIGMA], param[IN_L], param[IN_MU],
+                   param[IN_T], m, host::thread_count());
 }
 
 }  // namespace gateway

@@ -32,11 +32,7 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   double* im = block + points;
   std::int32_t* idx_re = reinterpret_cast<std::int32_t*>(block + 2 * points);
   std::int32_t* idx_im = idx_re + points;
-  const std::int32_t nn = static_cast<std::int32_t>(n);
-  grid_piece_index(idx_re, &h, breaks_re.re, count, n);
-  grid_piece_index(idx_im, &h, breaks_im.re, count, n);
-  grid_poly3_c2(&h, r, breaks_re.re, coefs_re.re, idx_re, count, nn);
-  grid_poly3_c2(&h, im, breaks_im.re, coefs_im.re, idx_im, count, nn);
-  grid_exp(z.re, z.im, r, im, count);
+  gridded_cf(z.re, z.im, r, im, idx_re, idx_im, &h, breaks_re.re, coefs_re.re, breaks_im.re,
+             coefs_im.re, count, n, host::thread_count());
   call.release(block);
 }
