@@ -7,7 +7,7 @@
 
 namespace gateway {
 
-using TransformVector = void (*)(double*, double*, const double*, const double*, const double*,
+using TransformVector = void (*)(Strided, Strided, StridedIn, StridedIn, const double*,
                                  const double*, const double*, const double*, const double*,
                                  const double*, const double*, std::uint32_t);
 
@@ -35,8 +35,9 @@ inline void complex_transform(const char* function, TransformVector transform, i
 
   double* out_re = call.output(OUT_RE, m, 1);
   double* out_im = call.output(OUT_IM, m, 1);
-  transform(out_re, out_im, u_re.re, u_im.re, param[IN_X0], param[IN_KAPPA], param[IN_THETA],
-            param[IN_SIGMA], param[IN_L], param[IN_MU], param[IN_T], m);
+  transform({out_re, 1}, {out_im, 1}, {u_re.re, 1}, {u_im.re, 1}, param[IN_X0],
+            param[IN_KAPPA], param[IN_THETA], param[IN_SIGMA], param[IN_L], param[IN_MU],
+            param[IN_T], m);
 }
 
 }  // namespace gateway

@@ -24,7 +24,7 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   const host::ComplexOut z = call.output_complex(OUT_Z, 1, count);
   if (count == 0) return;
   double* block = call.scratch<double>(gridded_cf_scratch(count));
-  gridded_cf(z.re, z.im, &h, breaks_re.re, coefs_re.re, breaks_im.re, coefs_im.re, count, n,
+  gridded_cf(z.re, z.im, 1, &h, breaks_re.re, coefs_re.re, breaks_im.re, coefs_im.re, count, n,
              block);
   call.release(block);
 }
