@@ -15,11 +15,13 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "transforms/cirjump_cf.h"
 #include "transforms/cirjump_mgf.h"
 #include "transforms/grid_exp.h"
+#include "transforms/transform_calls.h"
 #include "distributions/cond_loss.h"
 #include "distributions/factor_default_pmf.h"
 #include "distributions/mixed_default_pmf.h"
@@ -92,15 +94,16 @@ void complex_transforms() {
                     {0.1, 2.0, 0.05, 0.4, 0.0, 0.0, 1.0},
                     {0.001, 0.05, 0.2, 1e-3, 1.5, 0.3, 30.0},
                     {0.02, 0.5, 0.03, 0.0, 0.2, 0.015, 0.0}};
-  for (auto [name, k] : {std::pair{"cirjump_cf_c", &cirjump_cf_c},
-                         std::pair{"cirjump_logcf_c", &cirjump_logcf_c}}) {
+  for (auto [name, k, vec] : {std::tuple{"cirjump_cf_c", &cirjump_cf_c, &cirjump_cf_vector},
+                              std::tuple{"cirjump_logcf_c", &cirjump_logcf_c,
+                                         &cirjump_logcf_vector}}) {
     Digest d;
     std::vector<double> re(n), im(n);
     for (const P& p : sets) {
       // The element loop of the deliverables, which answers the near-origin band itself;
       // the digest covers the kernel there too, so those elements are put back.
-      cirjump_elements(k, 0.0, re.data(), im.data(), ure.data(), uim.data(), &p.x0, &p.kappa,
-                       &p.theta, &p.sigma, &p.l, &p.mu, &p.T, std::uint32_t(n), workers);
+      vec({re.data(), 1}, {im.data(), 1}, {ure.data(), 1}, {uim.data(), 1}, &p.x0, &p.kappa,
+          &p.theta, &p.sigma, &p.l, &p.mu, &p.T, std::uint32_t(n), workers);
       for (std::size_t i = 0; i < n; ++i)
         if (cirjump_near_origin(ure[i], uim[i]))
           k(&re[i], &im[i], &ure[i], &uim[i], &p.x0, &p.kappa, &p.theta, &p.sigma, &p.l, &p.mu,
@@ -229,17 +232,20 @@ void utilities() {
           // as the exponent's real part and a's as the grid exponential's imaginary part:
           // the same calls, so it must give grid_exp's bits above.
           if (count > 0) {
-            std::vector<double> zr(n), zi(n), rr(n), ri(n);
-            std::vector<std::int32_t> i1(n), i2(n);
-            gridded_cf(zr.data(), zi.data(), rr.data(), ri.data(), i1.data(), i2.data(), &h,
-                       b.data(), coefs.data(), b.data(), coefs.data(), count,
-                       std::uint32_t(b.size()), workers);
-            bool same = std::memcmp(rr.data(), v.data(), n * sizeof(double)) == 0 &&
-                        std::memcmp(ri.data(), v.data(), n * sizeof(double)) == 0 &&
-                        std::memcmp(i1.data(), idx.data(), n * sizeof(std::int32_t)) == 0 &&
-                        std::memcmp(i2.data(), idx.data(), n * sizeof(std::int32_t)) == 0;
+            std::vector<double> zr(n), zi(n), block(gridded_cf_scratch(count));
+            gridded_cf(zr.data(), zi.data(), 1, &h, b.data(), coefs.data(), b.data(),
+                       coefs.data(), count, std::uint32_t(b.size()), block.data(), workers);
+            // The scratch block holds R, I and both index vectors, in that order.
+            const double* rr = block.data();
+            const double* ri = rr + n;
+            const std::int32_t* i1 = reinterpret_cast<const std::int32_t*>(ri + n);
+            const std::int32_t* i2 = i1 + n;
+            bool same = std::memcmp(rr, v.data(), n * sizeof(double)) == 0 &&
+                        std::memcmp(ri, v.data(), n * sizeof(double)) == 0 &&
+                        std::memcmp(i1, idx.data(), n * sizeof(std::int32_t)) == 0 &&
+                        std::memcmp(i2, idx.data(), n * sizeof(std::int32_t)) == 0;
             std::vector<double> e1(n), e2(n);
-            grid_exp(e1.data(), e2.data(), rr.data(), ri.data(), count);
+            grid_exp(e1.data(), e2.data(), rr, ri, count);
             same = same && std::memcmp(e1.data(), zr.data(), n * sizeof(double)) == 0 &&
                    std::memcmp(e2.data(), zi.data(), n * sizeof(double)) == 0;
             if (!same) std::printf("gridded_cf differs from its steps at n = %zu\n", n);

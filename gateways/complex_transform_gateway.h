@@ -1,19 +1,19 @@
 // The gateway shared by the two complex-argument transforms: same nine arguments, same
-// two real outputs, one kernel call per element outside the near-origin band, where the
-// value at u = 0 is stored instead (cirjump_elements).
+// two real outputs, filled by the transform's vector step (near-origin band included).
 #pragma once
 
 #include "host/host.h"
-#include "transforms/cirjump_cf.h"
+#include "transforms/transform_calls.h"
 
 namespace gateway {
 
-using TransformKernel = void (*)(double*, double*, const double*, const double*, const double*,
+using TransformVector = void (*)(Strided, Strided, StridedIn, StridedIn, const double*,
                                  const double*, const double*, const double*, const double*,
-                                 const double*, const double*);
+                                 const double*, const double*, std::uint32_t,
+                                 unsigned);
 
-inline void complex_transform(const char* function, TransformKernel kernel, double origin_re,
-                              int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+inline void complex_transform(const char* function, TransformVector transform, int nlhs,
+                              mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   enum { IN_U_RE, IN_U_IM, IN_X0, IN_KAPPA, IN_THETA, IN_SIGMA, IN_L, IN_MU, IN_T, N_IN };
   enum { OUT_RE, OUT_IM };
   static const char* const param_names[N_IN] = {"U_RE",  "U_IM", "X0", "KAPPA", "THETA",
@@ -36,9 +36,9 @@ inline void complex_transform(const char* function, TransformKernel kernel, doub
 
   double* out_re = call.output(OUT_RE, m, 1);
   double* out_im = call.output(OUT_IM, m, 1);
-  cirjump_elements(kernel, origin_re, out_re, out_im, u_re.re, u_im.re, param[IN_X0],
-                   param[IN_KAPPA], param[IN_THETA], param[IN_SIGMA], param[IN_L], param[IN_MU],
-                   param[IN_T], m, host::thread_count());
+  transform({out_re, 1}, {out_im, 1}, {u_re.re, 1}, {u_im.re, 1}, param[IN_X0],
+            param[IN_KAPPA], param[IN_THETA], param[IN_SIGMA], param[IN_L], param[IN_MU],
+            param[IN_T], m, host::thread_count());
 }
 
 }  // namespace gateway

@@ -1,8 +1,6 @@
 // z = gridded_cf_c(h, count, breaks_re, coefs_re, breaks_im, coefs_im)
 #include "gateways/grid_gateway.h"
-#include "transforms/grid_exp.h"
-#include "utilities/grid_bin_index_c2.h"
-#include "utilities/grid_poly3_c2.h"
+#include "transforms/transform_calls.h"
 
 void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   enum { IN_H, IN_COUNT, IN_BREAKS_RE, IN_COEFS_RE, IN_BREAKS_IM, IN_COEFS_IM, N_IN };
@@ -25,14 +23,8 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
 
   const host::ComplexOut z = call.output_complex(OUT_Z, 1, count);
   if (count == 0) return;
-  // One block for R, I and both index vectors: 24 bytes per point, doubles first.
-  const std::size_t points = static_cast<std::size_t>(count);
-  double* block = call.scratch<double>(3 * static_cast<std::uint64_t>(count));
-  double* r = block;
-  double* im = block + points;
-  std::int32_t* idx_re = reinterpret_cast<std::int32_t*>(block + 2 * points);
-  std::int32_t* idx_im = idx_re + points;
-  gridded_cf(z.re, z.im, r, im, idx_re, idx_im, &h, breaks_re.re, coefs_re.re, breaks_im.re,
-             coefs_im.re, count, n, host::thread_count());
+  double* block = call.scratch<double>(gridded_cf_scratch(count));
+  gridded_cf(z.re, z.im, 1, &h, breaks_re.re, coefs_re.re, breaks_im.re, coefs_im.re, count, n,
+             block, host::thread_count());
   call.release(block);
 }

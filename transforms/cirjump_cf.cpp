@@ -1,6 +1,5 @@
 #include "transforms/cirjump_cf.h"
 
-#include "parallel/parallel.h"
 #include "transforms/complex_ops.h"
 
 using namespace cplx;
@@ -136,41 +135,4 @@ void cirjump_cf_c(double* out_re, double* out_im, const double* u_re, const doub
   double o_re, o_im;
   exponent(&o_re, &o_im, *u_re, *u_im, *x0, *kappa, *theta, *sigma, *l, *mu, *T);
   exp_c(out_re, out_im, o_re, o_im);
-}
-
-namespace {
-
-// About 400 ns per element: a worker is worth its start from a few hundred elements on.
-constexpr std::size_t elements_per_worker = 256;
-constexpr std::size_t elements_per_range = 64;
-
-struct Elements {
-  CirjumpKernel kernel;
-  double origin_re;
-  double* out_re;
-  double* out_im;
-  const double *u_re, *u_im, *x0, *kappa, *theta, *sigma, *l, *mu, *T;
-
-  void operator()(std::size_t begin, std::size_t end, unsigned) const {
-    for (std::size_t i = begin; i < end; ++i) {
-      if (cirjump_near_origin(u_re[i], u_im[i])) {
-        out_re[i] = origin_re;
-        out_im[i] = 0.0;
-      } else {
-        kernel(&out_re[i], &out_im[i], &u_re[i], &u_im[i], x0, kappa, theta, sigma, l, mu, T);
-      }
-    }
-  }
-};
-
-}  // namespace
-
-void cirjump_elements(CirjumpKernel kernel, double origin_re, double* out_re, double* out_im,
-                      const double* u_re, const double* u_im, const double* x0,
-                      const double* kappa, const double* theta, const double* sigma,
-                      const double* l, const double* mu, const double* T, std::uint32_t m,
-                      unsigned workers) {
-  Elements body{kernel, origin_re, out_re, out_im, u_re, u_im, x0, kappa, theta, sigma, l, mu, T};
-  const unsigned w = par::plan(workers, m, elements_per_worker);
-  par::for_ranges(w, m, par::chunk_for(w, m, elements_per_range), body);
 }

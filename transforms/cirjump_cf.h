@@ -3,8 +3,6 @@
 // argument's parts and the outputs at element i, the parameters at their first element.
 #pragma once
 
-#include <cstdint>
-
 #include "transforms/complex_ops.h"
 
 void cirjump_cf_c(double* out_re, double* out_im, const double* u_re, const double* u_im,
@@ -22,18 +20,3 @@ void cirjump_logcf_c(double* out_re, double* out_im, const double* u_re, const d
 inline bool cirjump_near_origin(double u_re, double u_im) {
   return cplx::abs_double(u_re) < 1e-10 && cplx::abs_double(u_im) < 1e-10;
 }
-
-using CirjumpKernel = void (*)(double* out_re, double* out_im, const double* u_re,
-                               const double* u_im, const double* x0, const double* kappa,
-                               const double* theta, const double* sigma, const double* l,
-                               const double* mu, const double* T);
-
-// Elements 0 .. m-1 of either transform as its deliverable answers them: origin_re + 0i
-// where cirjump_near_origin holds (the value at u = 0), the kernel elsewhere. Elements
-// are independent, so they may be shared out over up to `workers` threads (1: the
-// calling thread only; 0: one per hardware thread); every bit is the same either way.
-void cirjump_elements(CirjumpKernel kernel, double origin_re, double* out_re, double* out_im,
-                      const double* u_re, const double* u_im, const double* x0,
-                      const double* kappa, const double* theta, const double* sigma,
-                      const double* l, const double* mu, const double* T, std::uint32_t m,
-                      unsigned workers);

@@ -30,7 +30,7 @@
 #include "testhost/harness.h"
 #include "transforms/cirjump_cf.h"
 #include "transforms/cirjump_mgf.h"
-#include "transforms/grid_exp.h"
+#include "transforms/transform_calls.h"
 #include "utilities/grid_poly3_c2.h"
 
 #if !defined(_WIN32)
@@ -91,13 +91,27 @@ struct CfCase {
   double p[7];
 };
 
-void cf_outputs(const CfCase& c, CirjumpKernel k, double origin, unsigned w, std::vector<double>& re,
-                std::vector<double>& im) {
+using Vector = void (*)(Strided, Strided, StridedIn, StridedIn, const double*, const double*,
+                       const double*, const double*, const double*, const double*, const double*,
+                       std::uint32_t, unsigned);
+
+// Outputs in separate arrays, or interleaved (stride 2) as a host with complex arrays
+// passes them.
+void cf_outputs(const CfCase& c, Vector k, unsigned w, std::vector<double>& re,
+                std::vector<double>& im, bool interleaved = false) {
   const std::size_t m = c.ure.size();
   re.assign(m, 7.0);
   im.assign(m, 7.0);
-  cirjump_elements(k, origin, re.data(), im.data(), c.ure.data(), c.uim.data(), &c.p[0], &c.p[1],
-                   &c.p[2], &c.p[3], &c.p[4], &c.p[5], &c.p[6], std::uint32_t(m), w);
+  if (!interleaved) {
+    k({re.data(), 1}, {im.data(), 1}, {c.ure.data(), 1}, {c.uim.data(), 1}, &c.p[0], &c.p[1],
+      &c.p[2], &c.p[3], &c.p[4], &c.p[5], &c.p[6], std::uint32_t(m), w);
+    return;
+  }
+  std::vector<double> u(2 * m, 0.0), z(2 * m, 7.0);
+  for (std::size_t i = 0; i < m; ++i) u[2 * i] = c.ure[i], u[2 * i + 1] = c.uim[i];
+  k({z.data(), 2}, {z.data() + 1, 2}, {u.data(), 2}, {u.data() + 1, 2}, &c.p[0], &c.p[1], &c.p[2],
+    &c.p[3], &c.p[4], &c.p[5], &c.p[6], std::uint32_t(m), w);
+  for (std::size_t i = 0; i < m; ++i) re[i] = z[2 * i], im[i] = z[2 * i + 1];
 }
 
 void complex_transforms() {
@@ -107,13 +121,15 @@ void complex_transforms() {
   for (const auto& s : sets) {
     CfCase c{wide(60001, -50, 50, 1), wide(60001, -400, 400, 2), {}};
     std::memcpy(c.p, s, sizeof c.p);
-    for (auto [name, k, origin] : {std::tuple{"cirjump_elements (cf)", &cirjump_cf_c, 1.0},
-                                   std::tuple{"cirjump_elements (logcf)", &cirjump_logcf_c, 0.0}}) {
+    for (auto [name, k] : {std::pair{"cirjump_cf_vector", &cirjump_cf_vector},
+                           std::pair{"cirjump_logcf_vector", &cirjump_logcf_vector}}) {
       std::vector<double> re1, im1, re, im;
-      cf_outputs(c, k, origin, 1, re1, im1);
+      cf_outputs(c, k, 1, re1, im1);
       for (unsigned w : worker_counts()) {
-        cf_outputs(c, k, origin, w, re, im);
+        cf_outputs(c, k, w, re, im);
         expect(same(re, re1) && same(im, im1), label(name, w));
+        cf_outputs(c, k, w, re, im, true);
+        expect(same(re, re1) && same(im, im1), label(name, w) + ", interleaved");
       }
     }
   }
@@ -200,21 +216,23 @@ void grid_curves() {
       std::vector<std::int32_t> idx1(count), idx(count);
       std::vector<double> v1(count), v(count);
       grid_poly3_curve(&h, v1.data(), b.data(), coefs.data(), idx1.data(), count, std::int32_t(n), 1);
-      std::vector<double> zr1(count), zi1(count), r1(count), i1(count), zr(count), zi(count),
-          r(count), im(count);
-      std::vector<std::int32_t> a1(count), b1(count), a(count), bb(count);
+      // gridded_cf with interleaved parts, as a host with complex arrays asks for them; its
+      // scratch (values and indices of both curves) is compared too.
+      std::vector<double> z1(2 * std::size_t(count)), block1(gridded_cf_scratch(count));
+      std::vector<double> z(z1.size()), block(block1.size());
       const std::vector<double>& b_im = sets[set % 4];
-      gridded_cf(zr1.data(), zi1.data(), r1.data(), i1.data(), a1.data(), b1.data(), &h, b.data(),
-                 coefs.data(), b_im.data(), coefs_im.data(), count, std::uint32_t(n), 1);
+      gridded_cf(z1.data(), z1.data() + 1, 2, &h, b.data(), coefs.data(), b_im.data(),
+                 coefs_im.data(), count, std::uint32_t(n), block1.data(), 1);
       for (unsigned w : worker_counts()) {
         std::fill(v.begin(), v.end(), 7.0);
         grid_poly3_curve(&h, v.data(), b.data(), coefs.data(), idx.data(), count, std::int32_t(n), w);
         const std::string what = "breaks " + std::to_string(set) + ", h " + std::to_string(h);
         expect(same(v, v1) && same(idx, idx1), label(("grid_poly3_curve, " + what).c_str(), w));
-        gridded_cf(zr.data(), zi.data(), r.data(), im.data(), a.data(), bb.data(), &h, b.data(),
-                   coefs.data(), b_im.data(), coefs_im.data(), count, std::uint32_t(n), w);
-        expect(same(zr, zr1) && same(zi, zi1) && same(a, a1) && same(bb, b1),
-               label(("gridded_cf, " + what).c_str(), w));
+        std::fill(z.begin(), z.end(), 7.0);
+        std::fill(block.begin(), block.end(), 7.0);
+        gridded_cf(z.data(), z.data() + 1, 2, &h, b.data(), coefs.data(), b_im.data(),
+                   coefs_im.data(), count, std::uint32_t(n), block.data(), w);
+        expect(same(z, z1) && same(block, block1), label(("gridded_cf, " + what).c_str(), w));
       }
     }
   }
@@ -261,7 +279,7 @@ void quadrature() {
 void concurrent_callers() {
   CfCase c{wide(20000, -50, 50, 60), wide(20000, -400, 400, 61), {0.02, 0.5, 0.03, 0.12, 0.2, 0.015, 5.0}};
   std::vector<double> re1, im1;
-  cf_outputs(c, &cirjump_cf_c, 1.0, 1, re1, im1);
+  cf_outputs(c, &cirjump_cf_vector, 1, re1, im1);
   std::vector<double> a(1000, 0.05), w(1000, 0.98), breaks(21), dens(100, 0.5);
   for (int j = 0; j <= 20; ++j) breaks[j] = 0.25 * j;
   const std::vector<double> d1 = mixed(a, w, breaks, dens, 5, 1);
@@ -269,7 +287,7 @@ void concurrent_callers() {
   auto caller = [&](std::size_t b, std::size_t e, unsigned) {
     for (std::size_t k = b; k < e; ++k) {
       std::vector<double> re, im;
-      cf_outputs(c, &cirjump_cf_c, 1.0, 3, re, im);
+      cf_outputs(c, &cirjump_cf_vector, 3, re, im);
       if (!same(re, re1) || !same(im, im1)) wrong.fetch_add(1);
       if (!same(mixed(a, w, breaks, dens, 5, 3), d1)) wrong.fetch_add(1);
     }
