@@ -53,6 +53,10 @@ struct Worker {
   unsigned index;
 };
 
+#if !defined(_WIN32)
+constexpr std::size_t worker_stack_bytes = std::size_t(512) << 10;
+#endif
+
 void take_ranges(Shared& s, unsigned worker) {
   for (;;) {
     const std::size_t begin = s.next.fetch_add(s.chunk, std::memory_order_relaxed);
@@ -146,6 +150,13 @@ void run(unsigned workers, std::size_t units, std::size_t chunk, RangeFn fn, voi
   pthread_t threads[max_workers];
 #endif
   unsigned started = 0;
+#if !defined(_WIN32)
+  // A small stack: the kernels' call chains are shallow, and the default of several
+  // megabytes may be backed by huge pages, whose clearing doubles a thread's start cost.
+  pthread_attr_t attr;
+  const bool have_attr = pthread_attr_init(&attr) == 0;
+  if (have_attr) pthread_attr_setstacksize(&attr, worker_stack_bytes);
+#endif
   for (unsigned k = 0; k < extra; ++k) {
     args[started] = Worker{&s, started + 1};
 #if defined(_WIN32)
@@ -153,10 +164,15 @@ void run(unsigned workers, std::size_t units, std::size_t chunk, RangeFn fn, voi
     if (h == 0) break;
     threads[started] = reinterpret_cast<HANDLE>(h);
 #else
-    if (pthread_create(&threads[started], nullptr, worker_main, &args[started]) != 0) break;
+    if (pthread_create(&threads[started], have_attr ? &attr : nullptr, worker_main,
+                       &args[started]) != 0)
+      break;
 #endif
     ++started;
   }
+#if !defined(_WIN32)
+  if (have_attr) pthread_attr_destroy(&attr);
+#endif
   take_ranges(s, 0);
   for (unsigned k = 0; k < started; ++k) {
 #if defined(_WIN32)
