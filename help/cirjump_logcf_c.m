@@ -16,6 +16,14 @@
 %     PSI_RE, PSI_IM   M-by-1 real columns, real and imaginary parts of Psi(u).
 %   Where both |U_RE| and |U_IM| are below 1e-10, Psi is exactly 0 + 0i.
 %
+%   Threads: each call runs on MATLAB's thread unless the environment variable
+%   CIRJUMP_NUM_THREADS allows more, read at every call: N lets a large call use
+%   up to N threads, 0 one per hardware thread; unset or 1 starts no thread.
+%   Results are the same bits for every setting. Small calls stay on one thread
+%   whatever the setting. Keep it at 1 (or unset) inside parallel pools (parfor
+%   workers, Octave's parallel package), which already use every core.
+%     setenv('CIRJUMP_NUM_THREADS', '0')   % all cores from the next call on
+%
 %   Example:
 %     s = [10; 100; 200];
 %     [re, im] = cirjump_logcf_c(zeros(3, 1), s, 0.02, 0.8, 0.03, 0.15, 0.4, 0.02, 5);

@@ -16,6 +16,14 @@
 %     V       1-by-COUNT row of values. No grid point may lie beyond the last break
 %             less 3e-11.
 %
+%   Threads: each call runs on MATLAB's thread unless the environment variable
+%   CIRJUMP_NUM_THREADS allows more, read at every call: N lets a large call use
+%   up to N threads, 0 one per hardware thread; unset or 1 starts no thread.
+%   Results are the same bits for every setting. Small calls stay on one thread
+%   whatever the setting. Keep it at 1 (or unset) inside parallel pools (parfor
+%   workers, Octave's parallel package), which already use every core.
+%     setenv('CIRJUMP_NUM_THREADS', '0')   % all cores from the next call on
+%
 %   Example:
 %     pp = spline(0:4, [0 1 4 9 16]);
 %     v = grid_poly3_c2(0.5, 9, pp.breaks, pp.coefs)

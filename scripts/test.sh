@@ -2,7 +2,7 @@
 # test.sh: builds everything (Linux, 32-bit and 64-bit Windows, Octave) and runs the whole
 # test suite; the Windows builds run under Wine, in one prefix made for this run; the
 # Octave build runs in octave-cli. Then the Linux suite again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and every fuzz target over its committed corpus and for a
+# UndefinedBehaviorSanitizer, its worker-thread tests under ThreadSanitizer, and every fuzz target over its committed corpus and for a
 # short fresh run (FUZZ_SECONDS each, default 10).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -31,6 +31,12 @@ ctest --preset octave -j "$(nproc)" || status=1
 cmake --preset linux-asan >/dev/null
 cmake --build --preset linux-asan
 ctest --preset linux-asan -j "$(nproc)" || status=1
+
+# The worker-thread paths (the parallel test and the case table with threads allowed)
+# under ThreadSanitizer.
+cmake --preset linux-tsan >/dev/null
+cmake --build --preset linux-tsan
+ctest --preset linux-tsan -j "$(nproc)" || status=1
 
 cmake --preset fuzz -DFUZZ_SECONDS="${FUZZ_SECONDS:-10}" >/dev/null
 cmake --build --preset fuzz
