@@ -2,8 +2,9 @@
 # test.sh: builds everything (Linux, 32-bit and 64-bit Windows, Octave) and runs the whole
 # test suite; the Windows builds run under Wine, in one prefix made for this run; the
 # Octave build runs in octave-cli. Then the Linux suite again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, its worker-thread tests under ThreadSanitizer, and every fuzz target over its committed corpus and for a
-# short fresh run (FUZZ_SECONDS each, default 10).
+# UndefinedBehaviorSanitizer, its worker-thread tests under ThreadSanitizer, and every
+# fuzz target over its committed corpus and for a short fresh run (FUZZ_SECONDS each,
+# default 10).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh base windows octave fuzz
