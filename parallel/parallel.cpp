@@ -7,7 +7,7 @@
 #include <process.h>
 #else
 #include <pthread.h>
-#include <sched.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #endif
 
@@ -96,8 +96,12 @@ unsigned hardware_workers() {
     n = si.dwNumberOfProcessors;
   }
 #else
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) == 0) n = static_cast<unsigned>(CPU_COUNT(&set));
+  // The system call itself: glibc's wrapper and CPU_COUNT carry versions newer than the
+  // oldest glibc the deliverables load on. It returns the bytes of the mask it wrote.
+  unsigned long mask[16] = {};
+  const long bytes = syscall(SYS_sched_getaffinity, 0, sizeof mask, mask);
+  for (long k = 0; k < bytes / static_cast<long>(sizeof mask[0]) && k < 16; ++k)
+    n += static_cast<unsigned>(__builtin_popcountl(mask[k]));
   if (n == 0) {
     const long k = sysconf(_SC_NPROCESSORS_ONLN);
     n = k > 0 ? static_cast<unsigned>(k) : 1;

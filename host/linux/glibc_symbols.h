@@ -11,9 +11,11 @@
  * here reads. The packaging test checks that every imported symbol is at its oldest
  * version, so a function added later that is missing from this list is caught there.
  *
- * Only names whose versions differ in error reporting or overlap handling are listed. The
- * threading, timer and dynamic-loading functions that moved into libc in 2.34 are not:
- * their old versions live in other libraries on an older glibc. */
+ * Only names whose versions differ in error reporting or overlap handling are listed, and
+ * the thread functions the worker threads use, which moved from libpthread into libc in
+ * 2.34: their oldest versions are the same functions, found on an older glibc in
+ * libpthread.so.0, which the parallel layer therefore names as a needed library (on 2.34
+ * and later it is an empty stub). */
 #if defined(__x86_64__) && defined(__linux__)
 #define MEX_GLIBC_OLDEST(name) __asm__(".symver " #name "," #name "@GLIBC_2.2.5");
 MEX_GLIBC_OLDEST(exp)
@@ -27,5 +29,8 @@ MEX_GLIBC_OLDEST(logf)
 MEX_GLIBC_OLDEST(log2f)
 MEX_GLIBC_OLDEST(powf)
 MEX_GLIBC_OLDEST(memcpy)
+MEX_GLIBC_OLDEST(pthread_create)
+MEX_GLIBC_OLDEST(pthread_join)
+MEX_GLIBC_OLDEST(pthread_attr_setstacksize)
 #undef MEX_GLIBC_OLDEST
 #endif
