@@ -86,6 +86,12 @@ void cirjump_timed_parallel(const double* x0, const double* times, const double*
                             const double* theta, const double* sigma, const double* l,
                             const double* mu, double* out, const double* u, std::int32_t m,
                             std::int32_t n, unsigned workers);
+// cirjump_timed_parallel over row-major m-by-n TIMES and OUT (name i's times contiguous,
+// at times[i * n + j]), as a host with C-ordered arrays holds them; the same values.
+void cirjump_timed_rows_parallel(const double* x0, const double* times, const double* kappa,
+                                 const double* theta, const double* sigma, const double* l,
+                                 const double* mu, double* out, const double* u, std::int32_t m,
+                                 std::int32_t n, unsigned workers);
 
 // How the per-name transforms cut their work: units of one name by up to mgf_block_columns
 // times, a worker for every mgf_cells_per_worker name-by-time cells (about 40 ns each).
