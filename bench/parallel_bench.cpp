@@ -85,7 +85,7 @@ struct Names {
 };
 
 void per_name_rows() {
-  for (std::int32_t m : {1000, 100, 10}) {
+  for (std::int32_t m : {1000, 10000, 100, 10}) {
     const std::string size = std::to_string(m) + " names x 40 times";
     row("cirjump_quarterly_c, " + size, "name x time", 40.0 * m, [m] {
       struct Call {
@@ -98,7 +98,7 @@ void per_name_rows() {
       };
       return Call{Names(m)};
     });
-    if (m != 1000) continue;
+    if (m != 1000 && m != 10000) continue;
     row("cirjump_timed_c, " + size, "name x time", 40.0 * m, [m] {
       struct Call {
         Names a;
@@ -183,8 +183,36 @@ void distribution_rows() {
   }
 }
 
+// What the machine gives for work that shares nothing: 64 equal pieces, each eight
+// independent chains of two-wide multiply-adds in registers, no memory traffic. Its
+// speed-up is the ceiling for the throughput-bound kernels (cond_loss_c's recursion, the
+// bin pass); latency-bound ones, whose every step waits for the one before, lose less to
+// a neighbour on a shared core.
+void ceiling_row() {
+  row("reference: 64 pieces of independent multiply-adds", "piece", 64.0, [] {
+    struct Call {
+      double sink = 0.0;
+      void operator()(unsigned w) {
+        auto body = [this](std::size_t b, std::size_t e, unsigned) {
+          typedef double v2 __attribute__((vector_size(16)));
+          v2 a[8];
+          for (int k = 0; k < 8; ++k) a[k] = v2{1.0 + k * 1e-9, 1.0};
+          const v2 m = {0.999999999, 0.999999999}, c = {1e-9, 1e-9};
+          for (std::size_t piece = b; piece < e; ++piece)
+            for (int i = 0; i < 100000; ++i)
+              for (int k = 0; k < 8; ++k) a[k] = a[k] * m + c;
+          benchmark::DoNotOptimize(a);
+        };
+        par::for_ranges(w, 64, 1, body);
+      }
+    };
+    return Call{};
+  });
+}
+
 const bool registered = [] {
   bench::speedup_table(table);
+  ceiling_row();
   complex_rows();
   per_name_rows();
   grid_rows();
