@@ -124,7 +124,7 @@ struct Curve {
 };
 
 void grid_rows() {
-  for (std::int32_t count : {1000000, 10000}) {
+  for (std::int32_t count : {1000000, 100000, 10000}) {
     const std::string size = bench::size_label(std::size_t(count)) + " grid points";
     row("gridded_cf_c, " + size, "element", double(count), [count] {
       struct Call {
@@ -222,9 +222,9 @@ const bool registered = [] {
               "Octave, workers= in Python), the calling thread included; kernel: the same call "
               "with 1 (the default, no thread started). Speed-up: the 1-worker time over that "
               "column's time; efficiency: speed-up over the worker count. Work too small to "
-              "repay a thread's start (under 256 elements a worker for the complex transforms, "
-              "4096 name-by-time cells for the per-name ones, 2048 points for gridded_cf_c, "
-              "16384 for grid_poly3_c2, 16384 name-nodes for mixed_default_pmf3) stays on the "
+              "repay a thread's start (under 512 elements a worker for the complex transforms, "
+              "4096 name-by-time cells for the per-name ones, 4096 points for gridded_cf_c, "
+              "65536 for grid_poly3_c2, 16384 name-nodes for mixed_default_pmf3) stays on the "
               "calling thread, whatever is allowed. The machine is shared with other work, so "
               "the higher counts are the least steady figures.");
   return true;

@@ -35,8 +35,10 @@ void cirjump_logcf_vector(Strided out_re, Strided out_im, StridedIn u_re, Stride
                           const double* sigma, const double* l, const double* mu,
                           const double* T, std::uint32_t m, unsigned workers);
 
-// About 400 ns an element: a worker for every 256 elements at most.
-inline constexpr std::uint64_t cirjump_elements_per_worker = 256;
+// About 300 ns an element: a worker for every 512 elements at most, some 150 us of work
+// against a thread start of 15 to 25 us (more on a loaded machine: at 256 a worker, calls
+// of 512 elements measured slower than on one thread).
+inline constexpr std::uint64_t cirjump_elements_per_worker = 512;
 
 // Columns of the shared quarter grid: ceil(4 Tmax) with Tmax the running maximum of T from
 // 0 (a NaN takes over until the next maturity replaces it); 0 when that is not positive.
@@ -60,5 +62,5 @@ void gridded_cf(double* z_re, double* z_im, std::ptrdiff_t z_stride, const doubl
                 const double* coefs_re, const double* breaks_im, const double* coefs_im,
                 std::int32_t count, std::uint32_t n, double* block, unsigned workers);
 
-// About 50 ns a point: a worker for every 2048 points at most.
-inline constexpr std::uint64_t gridded_cf_points_per_worker = 2048;
+// About 30 ns a point: a worker for every 4096 points at most (some 120 us of work).
+inline constexpr std::uint64_t gridded_cf_points_per_worker = 4096;

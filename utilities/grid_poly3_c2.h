@@ -22,6 +22,6 @@ void grid_poly3_curve(const double* step, double* out, const double* breaks, con
                       std::int32_t* idx, std::int32_t count, std::int32_t n, unsigned workers);
 
 // Points per worker and per range below which a split does not pay (the pass and the
-// evaluation cost about 6 ns a point).
-inline constexpr std::uint64_t grid_poly3_points_per_worker = 16384;
+// evaluation cost about 3 ns a point: a worker for some 150 us of work).
+inline constexpr std::uint64_t grid_poly3_points_per_worker = 65536;
 inline constexpr std::int32_t grid_points_per_range = 4096;
