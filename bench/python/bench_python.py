@@ -425,8 +425,8 @@ def main(outfile, probe_dir=None):
 
     lines = ["## Python: the package against the NumPy code a user would write", ""]
     lines.append(
-        f"Python {platform.python_version()}, NumPy {np.__version__}, cirjump from "
-        f"`{Path(cirjump.__file__).parent}`, on {os.cpu_count()} cores shared with other "
+        f"Python {platform.python_version()}, NumPy {np.__version__}, cirjump installed "
+        f"in `{Path(sys.prefix).relative_to(root) if Path(sys.prefix).is_relative_to(root) else sys.prefix}`, on {os.cpu_count()} cores shared with other "
         "work. Times are the fastest of several runs. `NumPy / ext` above 1 means the "
         "package is that many times faster than the vectorised NumPy code; "
         "`ext / built-in` at or below 1.5 meets the built-in target.")
@@ -447,6 +447,10 @@ def main(outfile, probe_dir=None):
     lines += ["", f"Geometric mean of `NumPy / ext` over the {len(rows)} functions: {gm:.1f} "
               f"(target at least 3); smallest {slowest[0]:.1f} ({slowest[1]}; target: none "
               "below 1)."]
+    lines.append("The four jump-CIR transforms gain least: most of their time, in both forms, "
+                 "goes to the same C-library calls per element (exp, log, sqrt and the complex "
+                 "operations; see the C-library floor of the kernels above), which the kernels "
+                 "make one element at a time in their defined order.")
     over = [f"{n} {r:.2f}" for n, r in builtin_ratios if r > 1.5]
     lines.append("Against the built-ins: " + (
         "every function within 1.5 times." if not over else
@@ -455,12 +459,15 @@ def main(outfile, probe_dir=None):
     for what, t in overhead:
         lines.append(f"| {what} | {1e6 * t:.2f} |")
     call10 = overhead[0][1]
-    lines += ["", f"The kernel's own time for 10 queries is about {1e9 * kernel10:.0f} ns (from a "
-              f"10^6-query call), so a 10-element call costs about "
-              f"{1e6 * (call10 - kernel10):.2f} µs above the kernel (target: about 2 µs)."]
+    lines += ["", f"A 10-element call costs {1e6 * call10:.2f} µs in all, kernel included (the "
+              f"kernel's share is at most about {1e9 * kernel10:.0f} ns, the time of 10 queries in "
+              "a 10^6-query call, which runs from main memory), against a target of about 2 µs "
+              "above the kernel. The pybind11 binding of the same kernel (array_t arguments, "
+              "the GIL released) costs more per call, so the package binds through the "
+              "CPython and NumPy C APIs."]
     lines += ["", "### Calls from threads (the GIL is released while a kernel runs)", "",
-              "mixed_default_pmf3, 1000 names, 5 points x 50 intervals, 64 calls through a "
-              "thread pool:", "", "| threads | calls per second | against 1 thread |",
+              "mixed_default_pmf3, 1000 names with loadings 0.1 to 1 (nearly every count "
+              "computed), 5 points x 50 intervals, 64 calls through a thread pool:", "", "| threads | calls per second | against 1 thread |",
               "|---:|---:|---:|"]
     for k, r in threads:
         lines.append(f"| {k} | {r:.0f} | {r / threads[0][1]:.2f} |")
