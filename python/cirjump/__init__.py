@@ -3,9 +3,9 @@
 The seventeen compiled kernels of the cirjump MATLAB and Octave extension functions, for
 NumPy users, with the same results bit for bit. Inside each function's model the results
 are exactly as defined, NaN and infinity included, with no message; arguments a function
-cannot take raise :class:`cirjump.Error` (a ``ValueError``) or
-:class:`cirjump.ArgumentTypeError` (a ``TypeError``), each with a ``reason`` attribute
-that matches the MATLAB error identifier ``<function>:<reason>``.
+cannot take raise :class:`cirjump.Error` (a ``ValueError``), or for a wrong type its
+subclass :class:`cirjump.ArgumentTypeError` (also a ``TypeError``), with a ``reason``
+attribute that matches the MATLAB error identifier ``<function>:<reason>``.
 
 Conventions
 -----------

@@ -659,14 +659,23 @@ extern "C" __attribute__((visibility("default"))) PyObject* PyInit__core() {
   py::value_error = PyErr_NewExceptionWithDoc(
       "cirjump.Error",
       "Arguments a cirjump function cannot take. Subclass of ValueError; `reason` holds the\n"
-      "reason as in the MATLAB identifier <function>:<reason>, `function` the function.",
+      "reason as in the MATLAB identifier <function>:<reason>, `function` the function.\n"
+      "Wrong types raise its subclass cirjump.ArgumentTypeError, also a TypeError.",
       PyExc_ValueError, nullptr);
-  py::type_error = PyErr_NewExceptionWithDoc(
-      "cirjump.ArgumentTypeError",
-      "An argument of a type a cirjump function cannot take (complex, non-numeric) or a\n"
-      "call with missing or unknown arguments. Subclass of TypeError; `reason` and\n"
-      "`function` as for cirjump.Error.",
-      PyExc_TypeError, nullptr);
+  // Also a cirjump.Error, so that one except clause catches every refusal of the package.
+  PyObject* bases = py::value_error == nullptr
+                        ? nullptr
+                        : PyTuple_Pack(2, py::value_error, PyExc_TypeError);
+  py::type_error =
+      bases == nullptr
+          ? nullptr
+          : PyErr_NewExceptionWithDoc(
+                "cirjump.ArgumentTypeError",
+                "An argument of a type a cirjump function cannot take (complex, non-numeric)\n"
+                "or a call with missing or unknown arguments. Subclass of cirjump.Error and\n"
+                "TypeError; `reason` and `function` as for cirjump.Error.",
+                bases, nullptr);
+  Py_XDECREF(bases);
   if (py::value_error == nullptr || py::type_error == nullptr ||
       PyModule_AddObjectRef(mod, "Error", py::value_error) < 0 ||
       PyModule_AddObjectRef(mod, "ArgumentTypeError", py::type_error) < 0) {

@@ -82,6 +82,7 @@ def test_errors(call, cls, reason, arg):
     assert msg.startswith(e.value.function + ": "), msg
     assert re.search(r"\b%s\b" % re.escape(arg), msg.split(": ", 1)[1]), msg
     assert isinstance(e.value, ValueError if cls is E else TypeError)
+    assert isinstance(e.value, cirjump.Error)
 
 
 def bits(x):
