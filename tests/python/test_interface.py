@@ -3,6 +3,8 @@ result types, NumPy's own functions as references, threads, docstrings, the buil
 
 import concurrent.futures
 import doctest
+import inspect
+import random
 import pydoc
 import re
 import subprocess
@@ -83,6 +85,28 @@ def test_errors(call, cls, reason, arg):
     assert re.search(r"\b%s\b" % re.escape(arg), msg.split(": ", 1)[1]), msg
     assert isinstance(e.value, ValueError if cls is E else TypeError)
     assert isinstance(e.value, cirjump.Error)
+
+
+HOSTILE = [0.0, -1.0, np.nan, np.inf, -np.inf, 2.0**31, 1e300, 3, [], [1.0], [3, 1, 2],
+           [[1, 2], [3, 4]], np.zeros((0, 4)), np.zeros((3, 0)), np.ones((2, 4)), np.ones((5, 4)),
+           np.linspace(0, 1, 5), np.ones((2, 2, 2)), np.array([np.nan, 1, 2]), np.ones((4, 3)),
+           np.ones((3, 4), order="F"), np.arange(10.0)[::2], np.ones(3, np.float32), [True],
+           [2**40], "x", None, 1j, [1j, 2], object()]
+
+
+def test_hostile_arguments_raise_the_packages_errors():
+    # Any mix of odd values, shapes and types: a result or cirjump.Error, never a crash or
+    # another exception.
+    rng = random.Random(17)
+    for _ in range(3000):
+        fn = getattr(cirjump, rng.choice(cirjump.FUNCTIONS))
+        n = len(inspect.signature(fn).parameters)
+        k = n if rng.random() < 0.9 else rng.randint(0, n + 1)
+        args = [rng.choice(HOSTILE) for _ in range(k)]
+        try:
+            fn(*args)
+        except cirjump.Error:
+            pass
 
 
 def bits(x):
