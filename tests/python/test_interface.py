@@ -303,3 +303,35 @@ def test_extension_needs_only_libc_and_libm_and_exports_its_entry():
 
 def test_extension_needs_no_glibc_newer_than_2_17():
     assert max(_versions(Path(cirjump._core.__file__))) <= (2, 17)
+
+
+def _riccati_exponent(u, x0, kappa, theta, sigma, l, mu, T):
+    """alpha(T) + beta(T) x0 from the model's Riccati equations, integrated numerically:
+    beta' = u - kappa beta + sigma^2 beta^2 / 2, alpha' = kappa theta beta
+    + l (1 / (1 - mu beta) - 1), both 0 at 0."""
+    from scipy.integrate import solve_ivp
+
+    def rhs(t, y):
+        b = y[1]
+        return [kappa * theta * b + l * (1 / (1 - mu * b) - 1),
+                u - kappa * b + 0.5 * sigma**2 * b * b]
+
+    sol = solve_ivp(rhs, (0.0, T), [0j, 0j], method="DOP853", rtol=1e-13, atol=1e-15)
+    alpha, beta = sol.y[:, -1]
+    return alpha + beta * x0
+
+
+def test_transforms_solve_the_riccati_equations():
+    p = (0.04, 0.6, 0.05, 0.15, 0.3, 0.05, 5.0)
+    u = np.concatenate([-np.linspace(0.01, 3, 4), 1j * np.linspace(0.5, 100, 5),
+                        -1 + 1j * np.linspace(1, 60, 3)])
+    want = np.array([_riccati_exponent(v, *p) for v in u])
+    np.testing.assert_allclose(cirjump.cirjump_logcf_c(u, *p), want, rtol=0, atol=1e-11)
+    np.testing.assert_allclose(cirjump.cirjump_cf_c(u, *p), np.exp(want), rtol=1e-11)
+    # The per-name closed form at real u, at the names' own times.
+    names = [np.array([v, v]) for v in p[:6]]
+    times = np.array([[0.7, 3.0], [5.0, 1.3]])
+    u2 = np.array([-1.0, -0.4])
+    got = cirjump.cirjump_timed_c(*names, u2, times)
+    want = [[np.exp(_riccati_exponent(u2[i], *p[:6], t).real) for t in times[i]] for i in range(2)]
+    np.testing.assert_allclose(got, want, rtol=1e-11)
