@@ -126,7 +126,8 @@ PyObject* complex_transform(const char* fn, TransformVector transform, PyObject*
   PyArrayObject* arr = nullptr;
   if (PyArray_Check(obj)) {
     arr = reinterpret_cast<PyArrayObject*>(obj);
-  } else if (PyComplex_Check(obj) || PyList_Check(obj) || PyTuple_Check(obj)) {
+  } else {
+    // Any array-like (lists, complex numbers, objects with __array__): its dtype decides.
     held.reset(PyArray_FromAny(obj, nullptr, 0, 0, 0, nullptr));
     if (held.get() == nullptr) {
       PyErr_Clear();
@@ -154,7 +155,9 @@ PyObject* complex_transform(const char* fn, TransformVector transform, PyObject*
     u_re = {d, 2};
     u_im = {d + 1, 2};
   } else {
-    // A real u: the imaginary part is 0 for every element.
+    // A real u: the imaginary part is 0 for every element (an array-like converted
+    // above is not converted again).
+    if (held.get() != nullptr) a.v[0] = held.get();
     if (!py::vector(a, 0, "u", &real_u)) return nullptr;
     m = real_u.size;
     u_re = {real_u.data, 1};

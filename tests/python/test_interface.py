@@ -128,11 +128,21 @@ def test_array_likes_give_the_float64_bits():
         assert cirjump.density_tidy_c(d, step).tolist() == cirjump.density_tidy_c(d, 0.5).tolist()
 
 
+class _ArrayLike:
+    """An array-like that is not an ndarray (as pandas and xarray objects are)."""
+
+    def __init__(self, values):
+        self.values = values
+
+    def __array__(self, dtype=None):
+        return np.asarray(self.values, dtype=dtype)
+
+
 def test_real_u_is_complex_u_with_zero_imaginary_part():
     u = np.array([-2.0, -0.5, 0.0, 2.0**-37, 0.25])  # exact in complex64 too
     for fn in (cirjump.cirjump_cf_c, cirjump.cirjump_logcf_c):
         want = fn(u.astype(complex), **P)
-        for given in (u, u.tolist(), u.astype(np.complex64), u[::-1][::-1]):
+        for given in (u, u.tolist(), u.astype(np.complex64), u[::-1][::-1], _ArrayLike(u + 0j)):
             got = fn(given, **P)
             assert got.dtype == np.complex128
             assert bits(got.view(float)).tolist() == bits(want.view(float)).tolist()
