@@ -288,10 +288,14 @@ def test_help_lists_the_seventeen():
     assert len(cirjump.FUNCTIONS) == 17
 
 
-def test_stub_names_every_function():
-    stub = Path(cirjump.__file__).with_name("__init__.pyi").read_text()
+def test_stub_matches_the_functions():
+    import ast
+
+    tree = ast.parse(Path(cirjump.__file__).with_name("__init__.pyi").read_text())
+    stubbed = {f.name: [a.arg for a in f.args.args] for f in tree.body
+               if isinstance(f, ast.FunctionDef)}
     for name in cirjump.FUNCTIONS:
-        assert "def %s(" % name in stub
+        assert stubbed.get(name) == list(inspect.signature(getattr(cirjump, name)).parameters), name
 
 
 def _versions(path):
