@@ -10,8 +10,6 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
-#include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,15 +21,23 @@ struct Binding {
   std::string name, target, version;
 };
 
+// Every `.symver NAME,TARGET@VERSION` directive of the header.
 std::vector<Binding> bindings_in(const char* header) {
   std::ifstream in(header);
-  std::stringstream text;
-  text << in.rdbuf();
-  const std::string s = text.str();
-  const std::regex symver(R"(\.symver\s+(\w+)\s*,\s*(\w+)@(GLIBC_[0-9.]+))");
   std::vector<Binding> out;
-  for (std::sregex_iterator it(s.begin(), s.end(), symver), end; it != end; ++it)
-    out.push_back({(*it)[1], (*it)[2], (*it)[3]});
+  const std::string directive = ".symver ";
+  for (std::string line; std::getline(in, line);) {
+    const std::size_t at = line.find(directive);
+    if (at == std::string::npos) continue;
+    const std::size_t start = at + directive.size();
+    const std::size_t comma = line.find(',', start);
+    const std::size_t sign = line.find('@', comma);
+    const std::size_t end = line.find('"', sign);
+    if (comma == std::string::npos || sign == std::string::npos || end == std::string::npos)
+      continue;
+    out.push_back({line.substr(start, comma - start), line.substr(comma + 1, sign - comma - 1),
+                   line.substr(sign + 1, end - sign - 1)});
+  }
   return out;
 }
 
