@@ -10,7 +10,8 @@ X = integral_0^T lambda_c dt, names default independently, name i with probabili
 2. The density of X by Fourier inversion of its characteristic function (cirjump_cf_c
    at u = i s), cleaned with density_tidy_c; the same values rebuilt from a coarse grid
    with cirjump_logcf_c, a cubic spline and gridded_cf_c.
-3. The default-count distribution by quadrature over X: mixed_default_pmf3.
+3. The default-count distribution by quadrature over X: mixed_default_pmf3, and again on
+   a factor grid twice as fine, which shows the accuracy the quadrature reaches.
 4. Expected tranche losses, 40% recovery.
 5. A Monte Carlo simulation of the same model (every intensity path simulated) as a
    cross-check, within its standard errors.
@@ -61,13 +62,22 @@ def factor_density(T):
     # f(x) = (1/pi) integral_0^inf Re(exp(-i s x) phi(s)) ds, trapezoidal rule in s
     wt = np.full(s.size, ds)
     wt[[0, -1]] = ds / 2
+
+    def invert(x):
+        f = np.empty(x.size)
+        for j0 in range(0, x.size, 200):  # in blocks to bound the memory
+            arg = np.outer(x[j0:j0 + 200], s)
+            f[j0:j0 + 200] = (np.cos(arg) @ (wt * phi.real)
+                              + np.sin(arg) @ (wt * phi.imag)) / np.pi
+        return f
+
     dx = 0.0025
     x = np.arange(1001) * dx
-    f = np.empty(x.size)
-    for j0 in range(0, x.size, 200):  # in blocks to bound the memory
-        arg = np.outer(x[j0:j0 + 200], s)
-        f[j0:j0 + 200] = (np.cos(arg) @ (wt * phi.real) + np.sin(arg) @ (wt * phi.imag)) / np.pi
+    f = invert(x)
     density = cirjump.density_tidy_c(f, dx)  # clip the ripples, one peak, unit mass
+    # the same inversion on a grid of half the step, for the quadrature's accuracy
+    x_fine = np.arange(2001) * (dx / 2)
+    density_fine = cirjump.density_tidy_c(invert(x_fine), dx / 2)
     du = 1e-5
     pp = cirjump.cirjump_cf_c([du, -du], *params).real
     # the same characteristic function from 401 exponent values and two splines
@@ -76,7 +86,8 @@ def factor_density(T):
     re, im = CubicSpline(sc, psi.real), CubicSpline(sc, psi.imag)  # not-a-knot ends
     nfine = int(400 / ds)
     z = cirjump.gridded_cf_c(ds, nfine, re.x, re.c.T, im.x, im.c.T)
-    return dict(x=x, dx=dx, density=density, ripple=f.min(), smax=smax, ns=s.size,
+    return dict(x=x, dx=dx, density=density, x_fine=x_fine, density_fine=density_fine,
+                ripple=f.min(), smax=smax, ns=s.size,
                 mean=float(np.sum(x * density) * dx), mean_closed=(pp[0] - pp[1]) / (2 * du),
                 spline_error=float(np.max(np.abs(z - phi[:nfine]))))
 
@@ -175,10 +186,14 @@ def run(out_dir=".", paths=20000, plot=True, quiet=False):
     # 3. Default-count distribution: Gauss-Legendre quadrature over X
     breaks, dens = quadrature_inputs(fd["x"], fd["density"])
     P = cirjump.mixed_default_pmf3(names["a"], w, breaks, dens)
+    P_fine = cirjump.mixed_default_pmf3(names["a"], w,
+                                        *quadrature_inputs(fd["x_fine"], fd["density_fine"]))
+    grid_change = np.abs(P - P_fine)
 
     # 4. Expected tranche losses
     loss = np.arange(n + 1) * (1 - RECOVERY) / n
     etl = tranche_losses(P, loss)
+    etl_fine = tranche_losses(P_fine, loss)
 
     # 5. Monte Carlo of the same model
     defaults, ic = monte_carlo(rng, names, T, paths=paths)
@@ -201,13 +216,13 @@ def run(out_dir=".", paths=20000, plot=True, quiet=False):
     say("  mean integrated common intensity: %.5f (Monte Carlo %.5f +- %.5f)" % (
         fd["mean"], ic.mean(), ic.std(ddof=1) / np.sqrt(paths)))
     say(f"\nExpected tranche loss, % of tranche notional (recovery {100 * RECOVERY:g}%)")
-    say("  tranche        quadrature   Monte Carlo   std. error   (Q - MC)/se")
+    say("  tranche        quadrature   Monte Carlo   std. error   (Q - MC)/se   grid change")
     eps = np.finfo(float).eps
     zt = (etl - etl_mc) / np.maximum(se_etl, eps)
     for j in range(etl.size):
-        say("  %4.1f%% - %4.1f%%   %9.4f%%   %10.4f%%   %9.4f%%   %+8.2f" % (
+        say("  %4.1f%% - %4.1f%%   %9.4f%%   %10.4f%%   %9.4f%%   %+8.2f      %8.1e%%" % (
             100 * ATTACH[j], 100 * ATTACH[j + 1], 100 * etl[j], 100 * etl_mc[j],
-            100 * se_etl[j], zt[j]))
+            100 * se_etl[j], zt[j], 100 * abs(etl[j] - etl_fine[j])))
     worst, worst_t = float(np.max(np.abs(z[show]))), float(np.max(np.abs(zt)))
     agree = worst < 4.5 and worst_t < 4.5
     say(f"\nLargest deviation: {worst:.2f} standard errors (counts with P > 1e-4), "
@@ -215,6 +230,10 @@ def run(out_dir=".", paths=20000, plot=True, quiet=False):
     say("Quadrature and Monte Carlo agree within the simulation error (4.5 standard errors)."
         if agree else
         "WARNING: quadrature and Monte Carlo differ by more than 4.5 standard errors.")
+    say("Accuracy of the quadrature, against a factor grid of half the step: %.1e per count "
+        "at most,\n%.1e in total variation, %.1e of a tranche's notional at most (simulation "
+        "standard\nerrors: %.0e and more)." % (grid_change.max(), grid_change.sum() / 2,
+                                              np.max(np.abs(etl - etl_fine)), se[show].min()))
 
     png = None
     if plot:
@@ -222,7 +241,7 @@ def run(out_dir=".", paths=20000, plot=True, quiet=False):
         say(f"\nPlot of the default-count distribution: {png}")
     say(f"Done in {time.time() - started:.1f} s.")
     return dict(P=P, a=names["a"], w=w, breaks=breaks, dens=dens, agree=agree, png=png,
-                tranche_losses=etl)
+                tranche_losses=etl, finer_grid=P_fine)
 
 
 def plot_counts(out_dir, P, pmc, se, show, n, T):

@@ -3,16 +3,17 @@
 The seventeen compiled kernels of the cirjump MATLAB and Octave extension functions, for
 NumPy users, with the same results bit for bit. Inside each function's model the results
 are exactly as defined, NaN and infinity included, with no message; arguments a function
-cannot take raise :class:`cirjump.Error` (a ``ValueError``) or
-:class:`cirjump.ArgumentTypeError` (a ``TypeError``), each with a ``reason`` attribute
-that matches the MATLAB error identifier ``<function>:<reason>``.
+cannot take raise :class:`cirjump.Error` (a ``ValueError``), or for a wrong type its
+subclass :class:`cirjump.ArgumentTypeError` (also a ``TypeError``), with a ``reason``
+attribute that matches the MATLAB error identifier ``<function>:<reason>``.
 
 Conventions
 -----------
 * Vectors are 1-D arrays; the grid transforms return 2-D arrays (names x times).
 * Any real array-like is accepted and converted to float64; contiguous float64 arrays
-  are read in place, never copied. Complex arguments are a TypeError, except ``u`` of
-  the two complex transforms.
+  are read in place, never copied (except a C-ordered coefficient or density table,
+  small beside its grid, which is copied into the kernels' column order). Complex
+  arguments are a TypeError, except ``u`` of the two complex transforms.
 * Positions are 0-based with -1 for none; counts and ranks keep their values.
 * The GIL is released while a kernel runs; concurrent calls are safe.
 

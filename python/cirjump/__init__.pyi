@@ -12,9 +12,7 @@ class Error(ValueError):
     reason: str
     function: str
 
-class ArgumentTypeError(TypeError):
-    reason: str
-    function: str
+class ArgumentTypeError(Error, TypeError): ...
 
 # Jump-CIR transforms
 def cirjump_cf_c(u: ArrayLike, x0: _Number, kappa: _Number, theta: _Number, sigma: _Number,

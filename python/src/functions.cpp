@@ -138,7 +138,8 @@ PyObject* complex_transform(const char* fn, TransformVector transform, PyObject*
   PyArrayObject* arr = nullptr;
   if (PyArray_Check(obj)) {
     arr = reinterpret_cast<PyArrayObject*>(obj);
-  } else if (PyComplex_Check(obj) || PyList_Check(obj) || PyTuple_Check(obj)) {
+  } else {
+    // Any array-like (lists, complex numbers, objects with __array__): its dtype decides.
     held.reset(PyArray_FromAny(obj, nullptr, 0, 0, 0, nullptr));
     if (held.get() == nullptr) {
       PyErr_Clear();
@@ -166,7 +167,9 @@ PyObject* complex_transform(const char* fn, TransformVector transform, PyObject*
     u_re = {d, 2};
     u_im = {d + 1, 2};
   } else {
-    // A real u: the imaginary part is 0 for every element.
+    // A real u: the imaginary part is 0 for every element (an array-like converted
+    // above is not converted again).
+    if (held.get() != nullptr) a.v[0] = held.get();
     if (!py::vector(a, 0, "u", &real_u)) return nullptr;
     m = real_u.size;
     u_re = {real_u.data, 1};
@@ -671,14 +674,23 @@ extern "C" __attribute__((visibility("default"))) PyObject* PyInit__core() {
   py::value_error = PyErr_NewExceptionWithDoc(
       "cirjump.Error",
       "Arguments a cirjump function cannot take. Subclass of ValueError; `reason` holds the\n"
-      "reason as in the MATLAB identifier <function>:<reason>, `function` the function.",
+      "reason as in the MATLAB identifier <function>:<reason>, `function` the function.\n"
+      "Wrong types raise its subclass cirjump.ArgumentTypeError, also a TypeError.",
       PyExc_ValueError, nullptr);
-  py::type_error = PyErr_NewExceptionWithDoc(
-      "cirjump.ArgumentTypeError",
-      "An argument of a type a cirjump function cannot take (complex, non-numeric) or a\n"
-      "call with missing or unknown arguments. Subclass of TypeError; `reason` and\n"
-      "`function` as for cirjump.Error.",
-      PyExc_TypeError, nullptr);
+  // Also a cirjump.Error, so that one except clause catches every refusal of the package.
+  PyObject* bases = py::value_error == nullptr
+                        ? nullptr
+                        : PyTuple_Pack(2, py::value_error, PyExc_TypeError);
+  py::type_error =
+      bases == nullptr
+          ? nullptr
+          : PyErr_NewExceptionWithDoc(
+                "cirjump.ArgumentTypeError",
+                "An argument of a type a cirjump function cannot take (complex, non-numeric)\n"
+                "or a call with missing or unknown arguments. Subclass of cirjump.Error and\n"
+                "TypeError; `reason` and `function` as for cirjump.Error.",
+                bases, nullptr);
+  Py_XDECREF(bases);
   if (py::value_error == nullptr || py::type_error == nullptr ||
       PyModule_AddObjectRef(mod, "Error", py::value_error) < 0 ||
       PyModule_AddObjectRef(mod, "ArgumentTypeError", py::type_error) < 0) {

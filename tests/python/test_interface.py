@@ -3,6 +3,8 @@ result types, NumPy's own functions as references, threads, docstrings, the buil
 
 import concurrent.futures
 import doctest
+import inspect
+import random
 import pydoc
 import re
 import subprocess
@@ -82,6 +84,29 @@ def test_errors(call, cls, reason, arg):
     assert msg.startswith(e.value.function + ": "), msg
     assert re.search(r"\b%s\b" % re.escape(arg), msg.split(": ", 1)[1]), msg
     assert isinstance(e.value, ValueError if cls is E else TypeError)
+    assert isinstance(e.value, cirjump.Error)
+
+
+HOSTILE = [0.0, -1.0, np.nan, np.inf, -np.inf, 2.0**31, 1e300, 3, [], [1.0], [3, 1, 2],
+           [[1, 2], [3, 4]], np.zeros((0, 4)), np.zeros((3, 0)), np.ones((2, 4)), np.ones((5, 4)),
+           np.linspace(0, 1, 5), np.ones((2, 2, 2)), np.array([np.nan, 1, 2]), np.ones((4, 3)),
+           np.ones((3, 4), order="F"), np.arange(10.0)[::2], np.ones(3, np.float32), [True],
+           [2**40], "x", None, 1j, [1j, 2], object()]
+
+
+def test_hostile_arguments_raise_the_packages_errors():
+    # Any mix of odd values, shapes and types: a result or cirjump.Error, never a crash or
+    # another exception.
+    rng = random.Random(17)
+    for _ in range(3000):
+        fn = getattr(cirjump, rng.choice(cirjump.FUNCTIONS))
+        n = len(inspect.signature(fn).parameters)
+        k = n if rng.random() < 0.9 else rng.randint(0, n + 1)
+        args = [rng.choice(HOSTILE) for _ in range(k)]
+        try:
+            fn(*args)
+        except cirjump.Error:
+            pass
 
 
 def bits(x):
@@ -103,11 +128,21 @@ def test_array_likes_give_the_float64_bits():
         assert cirjump.density_tidy_c(d, step).tolist() == cirjump.density_tidy_c(d, 0.5).tolist()
 
 
+class _ArrayLike:
+    """An array-like that is not an ndarray (as pandas and xarray objects are)."""
+
+    def __init__(self, values):
+        self.values = values
+
+    def __array__(self, dtype=None):
+        return np.asarray(self.values, dtype=dtype)
+
+
 def test_real_u_is_complex_u_with_zero_imaginary_part():
     u = np.array([-2.0, -0.5, 0.0, 2.0**-37, 0.25])  # exact in complex64 too
     for fn in (cirjump.cirjump_cf_c, cirjump.cirjump_logcf_c):
         want = fn(u.astype(complex), **P)
-        for given in (u, u.tolist(), u.astype(np.complex64), u[::-1][::-1]):
+        for given in (u, u.tolist(), u.astype(np.complex64), u[::-1][::-1], _ArrayLike(u + 0j)):
             got = fn(given, **P)
             assert got.dtype == np.complex128
             assert bits(got.view(float)).tolist() == bits(want.view(float)).tolist()
@@ -253,10 +288,14 @@ def test_help_lists_the_seventeen():
     assert len(cirjump.FUNCTIONS) == 17
 
 
-def test_stub_names_every_function():
-    stub = Path(cirjump.__file__).with_name("__init__.pyi").read_text()
+def test_stub_matches_the_functions():
+    import ast
+
+    tree = ast.parse(Path(cirjump.__file__).with_name("__init__.pyi").read_text())
+    stubbed = {f.name: [a.arg for a in f.args.args] for f in tree.body
+               if isinstance(f, ast.FunctionDef)}
     for name in cirjump.FUNCTIONS:
-        assert "def %s(" % name in stub
+        assert stubbed.get(name) == list(inspect.signature(getattr(cirjump, name)).parameters), name
 
 
 def _versions(path):
@@ -280,3 +319,35 @@ def test_extension_needs_only_the_c_library_and_exports_its_entry():
 
 def test_extension_needs_no_glibc_newer_than_2_17():
     assert max(_versions(Path(cirjump._core.__file__))) <= (2, 17)
+
+
+def _riccati_exponent(u, x0, kappa, theta, sigma, l, mu, T):
+    """alpha(T) + beta(T) x0 from the model's Riccati equations, integrated numerically:
+    beta' = u - kappa beta + sigma^2 beta^2 / 2, alpha' = kappa theta beta
+    + l (1 / (1 - mu beta) - 1), both 0 at 0."""
+    from scipy.integrate import solve_ivp
+
+    def rhs(t, y):
+        b = y[1]
+        return [kappa * theta * b + l * (1 / (1 - mu * b) - 1),
+                u - kappa * b + 0.5 * sigma**2 * b * b]
+
+    sol = solve_ivp(rhs, (0.0, T), [0j, 0j], method="DOP853", rtol=1e-13, atol=1e-15)
+    alpha, beta = sol.y[:, -1]
+    return alpha + beta * x0
+
+
+def test_transforms_solve_the_riccati_equations():
+    p = (0.04, 0.6, 0.05, 0.15, 0.3, 0.05, 5.0)
+    u = np.concatenate([-np.linspace(0.01, 3, 4), 1j * np.linspace(0.5, 100, 5),
+                        -1 + 1j * np.linspace(1, 60, 3)])
+    want = np.array([_riccati_exponent(v, *p) for v in u])
+    np.testing.assert_allclose(cirjump.cirjump_logcf_c(u, *p), want, rtol=0, atol=1e-11)
+    np.testing.assert_allclose(cirjump.cirjump_cf_c(u, *p), np.exp(want), rtol=1e-11)
+    # The per-name closed form at real u, at the names' own times.
+    names = [np.array([v, v]) for v in p[:6]]
+    times = np.array([[0.7, 3.0], [5.0, 1.3]])
+    u2 = np.array([-1.0, -0.4])
+    got = cirjump.cirjump_timed_c(*names, u2, times)
+    want = [[np.exp(_riccati_exponent(u2[i], *p[:6], t).real) for t in times[i]] for i in range(2)]
+    np.testing.assert_allclose(got, want, rtol=1e-11)
