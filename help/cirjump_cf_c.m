@@ -17,7 +17,11 @@
 %   Outputs:
 %     PHI_RE, PHI_IM   M-by-1 real columns, real and imaginary parts of Phi(u).
 %   Where both |U_RE| and |U_IM| are below 1e-10, Phi is exactly 1 + 0i. SIGMA = 0
-%   and other degenerate parameters give NaN in the affected elements.
+%   (or any SIGMA whose square is 0, subnormal ones included) is the model without
+%   diffusion, X' = KAPPA*(THETA - X) plus jumps: where the closed form above would
+%   divide by zero, Phi is that model's own closed form, finite and of modulus at
+%   most 1 on the imaginary axis. Other degenerate parameters give NaN in the
+%   affected elements.
 %
 %   Example:
 %     s = (0:0.5:2)';

@@ -14,7 +14,9 @@
 %            CIRJUMP_CF_C.
 %   Outputs:
 %     PSI_RE, PSI_IM   M-by-1 real columns, real and imaginary parts of Psi(u).
-%   Where both |U_RE| and |U_IM| are below 1e-10, Psi is exactly 0 + 0i.
+%   Where both |U_RE| and |U_IM| are below 1e-10, Psi is exactly 0 + 0i. SIGMA = 0
+%   (or any SIGMA whose square is 0) gives the exponent of the model without
+%   diffusion, as for CIRJUMP_CF_C; exp(Psi) is CIRJUMP_CF_C's value there too.
 %
 %   Example:
 %     s = [10; 100; 200];

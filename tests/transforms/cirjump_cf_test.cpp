@@ -207,18 +207,63 @@ TEST_F(Transform, GoldenBitsFollowTheOrderOfOperations) {
 }
 
 TEST_F(Transform, DefinedNaNCases) {
-  Params no_vol = base;
-  no_vol.sigma = 0;
-  const Out a = run(*cf_, {-1.0, 0.0, 0.0}, {0.0, 3.0, 0.0}, no_vol);
-  EXPECT_TRUE(std::isnan(a.re[0]) && std::isnan(a.im[0]));
-  EXPECT_TRUE(std::isnan(a.re[1]) && std::isnan(a.im[1]));
-  EXPECT_EQ(a.re[2], 1.0);  // the band still answers at the origin
   // kappa^2 - 2 sigma^2 u = 0 makes the square root of zero modulus NaN.
   const double u0 = base.kappa * base.kappa / (2 * base.sigma * base.sigma);
   const Out b = run(*cf_, {u0}, {0.0}, base);
   EXPECT_TRUE(std::isnan(b.re[0]) && std::isnan(b.im[0]));
   const Out c = run(*cf_, {std::nan("")}, {0.0}, base);
   EXPECT_TRUE(std::isnan(c.re[0]) && std::isnan(c.im[0]));
+}
+
+// Without volatility the steps divide by zero; the value is then the sigma = 0 model's,
+// the same for every sigma whose square is zero, finite, of modulus at most 1 on the
+// imaginary axis, and the numerical solution of the Riccati equations without the
+// diffusion term. A non-finite input keeps its NaN.
+TEST_F(Transform, ZeroVolatilityIsTheDeterministicModel) {
+  const std::vector<double> re = {-1.0, 0.0, 0.0, 0.0, -0.3, -5.0, 0.0},
+                            im = {0.0, 1e-8, -0.7, 40.0, -2.0, 3.0, 0.0};
+  for (Params p : {Params{0.02, 0.5, 0.03, 0, 0.2, 0.05, 3.0},
+                   Params{0.001, 0.05, 0.05, 0, 2.0, 0.3, 0.25},
+                   Params{0.05, 0.0, 0.02, 0, 0.5, 0.1, 10.0},    // no mean reversion
+                   Params{0.05, -0.1, 0.02, 0, 0.5, 0.1, 3.0}}) {  // kappa = mu u at u = -1
+    const Out z = run(*cf_, re, im, p), lz = run(*logcf_, re, im, p);
+    ASSERT_TRUE(z.r.ok && lz.r.ok);
+    for (double s : {-0.0, 5e-324, -1e-310, 1e-170}) {
+      p.sigma = s;
+      const Out o = run(*cf_, re, im, p);
+      ASSERT_TRUE(o.r.ok);
+      for (std::size_t i = 0; i < re.size(); ++i) {
+        EXPECT_EQ(th::bits(o.re[i]), th::bits(z.re[i])) << "sigma = " << s;
+        EXPECT_EQ(th::bits(o.im[i]), th::bits(z.im[i])) << "sigma = " << s;
+      }
+    }
+    p.sigma = 0;
+    for (std::size_t i = 0; i < re.size(); ++i) {
+      const std::complex<double> got(z.re[i], z.im[i]), u(re[i], im[i]);
+      const std::complex<double> want = re[i] == 0 && im[i] == 0 ? 1.0 : riccati(u, p);
+      EXPECT_LE(std::abs(got - want), 1e-12 * std::abs(want)) << "u = " << u << ", kappa = "
+                                                               << p.kappa;
+      if (re[i] == 0) {
+        EXPECT_LE(lz.re[i], 0.0) << "u = " << u;
+        EXPECT_LE(std::abs(got), 1.0 + 4e-16) << "u = " << u;
+      }
+      double er, ei;
+      cplx::exp_c(&er, &ei, lz.re[i], lz.im[i]);
+      EXPECT_EQ(th::bits(er), th::bits(z.re[i]));
+      EXPECT_EQ(th::bits(ei), th::bits(z.im[i]));
+    }
+  }
+  // sigma^2 subnormal but not zero: the steps run as defined.
+  Params tiny = base;
+  tiny.sigma = 1e-160;
+  const Out t = run(*cf_, {-1.0}, {0.0}, tiny);
+  Params zero = base;
+  zero.sigma = 0;
+  const Out z = run(*cf_, {-1.0}, {0.0}, zero);
+  EXPECT_NE(th::bits(t.re[0]), th::bits(z.re[0]));
+  const Out n = run(*cf_, {std::nan(""), -1.0}, {0.0, std::numeric_limits<double>::infinity()},
+                    zero);
+  EXPECT_TRUE(std::isnan(n.re[0]) && std::isnan(n.im[0]) && std::isnan(n.re[1]));
 }
 
 TEST_F(Transform, HorizonZeroAndStartZero) {
