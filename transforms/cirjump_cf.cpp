@@ -13,7 +13,8 @@ namespace {
 // the real products (s2 * -2, kappa*kappa + z.re, kappa*theta, (kappa*theta)*T, l*T) is
 // part of the result. Values that are equal in exact arithmetic (r and -g, the first
 // coefficient and -2*kappa*theta/sigma^2) are used as computed, never simplified.
-void exponent(double* o_re, double* o_im, double ure, double uim, double x0, double kappa,
+// Returns whether g came out exactly kappa: then d1 = 0, y = 0 and the result is NaN.
+bool exponent(double* o_re, double* o_im, double ure, double uim, double x0, double kappa,
               double theta, double sigma, double l, double mu, double T) {
   const double s2 = sigma * sigma;
 
@@ -119,6 +120,7 @@ void exponent(double* o_re, double* o_im, double ure, double uim, double x0, dou
 
   mult(o_re, o_im, B_re, B_im, x0, 0.0);
   add(o_re, o_im, *o_re, *o_im, A_re, A_im);
+  return g_re == kappa && g_im == 0.0;
 }
 
 // (1 - e^-x) / x and (x - 1 + e^-x) / x^2, continuous through x = 0; the second by its
@@ -170,19 +172,23 @@ void exponent_without_volatility(double* o_re, double* o_im, double ure, double 
 }
 
 // With sigma = 0 the steps above divide by zero (d1 = 0, so the first coefficient is
-// -(c1 + d1) kappa theta / 0) and give NaN, although the model is sound there. Where the
-// squared volatility is zero (sigma zero, subnormal or too small to square) and that NaN
-// or infinity comes from finite inputs, the exponent is the sigma = 0 model's own closed
-// form. Taking the steps at a floor such as 1e-5 instead is no remedy: there the
-// logarithms' arguments sit within rounding of the positive real axis, and the results
-// are NaN or far from the model. Every other input keeps the value of the steps.
+// -(c1 + d1) kappa theta / 0) and give NaN, although the model is sound there. The same
+// happens with sigma > 0 whenever 2 sigma^2 u is lost against kappa^2 in g: for a real u
+// when it is below rounding, for a complex u when the angle of kappa^2 - 2 sigma^2 u is
+// below the resolution of acos near 1 (about 1.5e-8), and g comes out exactly kappa. There
+// the volatility's effect is beyond what the steps resolve, and where that NaN or
+// infinity comes from finite inputs the exponent is the sigma = 0 model's own closed form.
+// Taking the steps at a floor such as 1e-5 instead is no remedy: there the logarithms'
+// arguments sit within rounding of the positive real axis, and the results are NaN or far
+// from the model. Every input whose steps give a finite value keeps that value.
 void exponent_at(double* o_re, double* o_im, const double* u_re, const double* u_im,
                  const double* x0, const double* kappa, const double* theta,
                  const double* sigma, const double* l, const double* mu, const double* T) {
-  exponent(o_re, o_im, *u_re, *u_im, *x0, *kappa, *theta, *sigma, *l, *mu, *T);
+  const bool volatility_lost =
+      exponent(o_re, o_im, *u_re, *u_im, *x0, *kappa, *theta, *sigma, *l, *mu, *T);
   if (std::isfinite(*o_re) && std::isfinite(*o_im)) return;
-  if (!(*sigma * *sigma == 0.0)) return;
-  const double in[] = {*u_re, *u_im, *x0, *kappa, *theta, *l, *mu, *T};
+  if (!(*sigma * *sigma == 0.0) && !volatility_lost) return;
+  const double in[] = {*u_re, *u_im, *x0, *kappa, *theta, *sigma, *l, *mu, *T};
   for (double v : in)
     if (!std::isfinite(v)) return;
   exponent_without_volatility(o_re, o_im, *u_re, *u_im, *x0, *kappa, *theta, *l, *mu, *T);

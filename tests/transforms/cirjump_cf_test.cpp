@@ -253,17 +253,42 @@ TEST_F(Transform, ZeroVolatilityIsTheDeterministicModel) {
       EXPECT_EQ(th::bits(ei), th::bits(z.im[i]));
     }
   }
-  // sigma^2 subnormal but not zero: the steps run as defined.
+  // sigma^2 subnormal but not zero: where the steps still lose the diffusion term entirely
+  // (g exactly kappa, so NaN) the value is the sigma = 0 model's; where they give a finite
+  // value (a positive imaginary part, through the offset of the square root's reflection)
+  // that value stands, however far from the model.
   Params tiny = base;
   tiny.sigma = 1e-160;
-  const Out t = run(*cf_, {-1.0}, {0.0}, tiny);
   Params zero = base;
   zero.sigma = 0;
-  const Out z = run(*cf_, {-1.0}, {0.0}, zero);
-  EXPECT_NE(th::bits(t.re[0]), th::bits(z.re[0]));
+  const Out t = run(*cf_, {-1.0, 0.0, 0.0}, {0.0, -0.7, 40.0}, tiny);
+  const Out z = run(*cf_, {-1.0, 0.0, 0.0}, {0.0, -0.7, 40.0}, zero);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(th::bits(t.re[i]), th::bits(z.re[i]));
+    EXPECT_EQ(th::bits(t.im[i]), th::bits(z.im[i]));
+  }
+  EXPECT_TRUE(std::isfinite(t.re[2]) && std::isfinite(t.im[2]));
+  EXPECT_NE(th::bits(t.re[2]), th::bits(z.re[2]));
   const Out n = run(*cf_, {std::nan(""), -1.0}, {0.0, std::numeric_limits<double>::infinity()},
                     zero);
   EXPECT_TRUE(std::isnan(n.re[0]) && std::isnan(n.im[0]) && std::isnan(n.re[1]));
+}
+
+// A realistic volatility with an argument so small that 2 sigma^2 u vanishes against
+// kappa^2 in the square root (g comes out exactly kappa, the steps divide by zero): the
+// value is finite, at most 1 in modulus on the imaginary axis, and the model's.
+TEST_F(Transform, VolatilityLostAgainstMeanReversion) {
+  const std::vector<double> re = {0.0, 0.0, -1e-9}, im = {-1e-8, -3e-9, 0.0};
+  const Out o = run(*cf_, re, im, base);
+  ASSERT_TRUE(o.r.ok);
+  for (std::size_t i = 0; i < re.size(); ++i) {
+    const std::complex<double> got(o.re[i], o.im[i]), u(re[i], im[i]);
+    ASSERT_TRUE(std::isfinite(got.real()) && std::isfinite(got.imag())) << "u = " << u;
+    EXPECT_LE(std::abs(got), 1.0) << "u = " << u;
+    // 1 - Phi is of the size of u: compare there, where the digits are, to rounding of 1.
+    const std::complex<double> want = riccati(u, base);
+    EXPECT_LE(std::abs(got - want), 3e-16 + 1e-6 * std::abs(1.0 - want)) << "u = " << u;
+  }
 }
 
 TEST_F(Transform, HorizonZeroAndStartZero) {
