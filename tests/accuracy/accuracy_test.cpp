@@ -52,7 +52,7 @@ void check(const char* function, const std::vector<Region>& table) {
               "p99", "max", "bound");
   for (const Region& r : table) {
     const double mx = r.err.empty() ? 0 : *std::max_element(r.err.begin(), r.err.end());
-    std::printf("  %-44s %6zu %9.1e %9.1e %9.1e %9.0e  %s\n", r.name.c_str(), r.err.size(),
+    std::printf("  %-44s %6zu %9.1e %9.1e %9.1e %9.2g  %s\n", r.name.c_str(), r.err.size(),
                 quantile(r.err, 0.5), quantile(r.err, 0.99), mx, r.bound, r.limit.c_str());
     EXPECT_FALSE(r.err.empty()) << function << ": " << r.name;
     for (double e : r.err) EXPECT_FALSE(std::isnan(e)) << function << ": " << r.name;
