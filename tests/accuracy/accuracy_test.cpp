@@ -193,7 +193,7 @@ std::vector<TransformRegion> transform_regions() {
         sign < 0 ? 1e-8 : 1e1, sign < 0 ? below : offset, sign < 0 ? 5e-10 : 3e1,
         sign < 0 ? below : offset, sign < 0);
   add(
-      "sigma = 0 or sigma^2 rounding to 0, imag. axis", 400,
+      "sigma = 0 or sigma^2 = 0, imag. axis", 400,
       [&] {
         Model p = draw(g);
         p.sigma = (g() & 1) ? 0 : log_uniform(g, 1e-300, 1e-163);
@@ -578,7 +578,7 @@ TEST(Accuracy, MixedDefaultPmf3) {
   {
     double tv;
     const Vec P = mixed(w, a, uniform_breaks(10, 64), 5, shape, scale);
-    Region r{"truncated: grid ends at 10 (tail mass 1.5e-2)", 2, errors(P, want, &tv), ""};
+    Region r{"grid cut at 10 (tail mass 1.5e-2)", 2, errors(P, want, &tv), ""};
     char buf[64];
     std::snprintf(buf, sizeof buf, "TV %.1e; the missing tail", tv);
     r.limit = buf;
