@@ -110,11 +110,21 @@ TEST(Accuracy, ReferenceMatchesClosedFormsAndRiccatiIntegration) {
       {-0.5, 40, {0.05, 0.3, 0.05, 0.1, 0.5, 0.1, 10}},
       {0, 2, {0.02, 0.5, 0.03, 0, 0.2, 0.05, 3}},  // sigma = 0
       {-5, 0, {0.2, 0.05, 0.1, 0.5, 2, 0.3, 30}},
+      {0, 200, {0.05, 0.3, 0.05, 0.5, 1, 0.3, 2}},     // large |u|: logarithms far from 1
+      {0, -3, {0.02, 0.5, 0.03, 1e-8, 0.2, 0.05, 3}},  // volatility far below realistic
   };
   for (const Point& q : points) {
     const cplx u = mk(q.ure, q.uim);
     const cplx a = qref::psi(u, q.p), b = qref::psi_ode(u, q.p);
     EXPECT_LT(double(cabsq(a - b) / cabsq(b)), 1e-24) << "u = " << q.ure << " + " << q.uim << "i";
+  }
+  // Random points of the plane: no branch of a logarithm is crossed on the way to T.
+  for (int i = 0; i < 6; ++i) {
+    Model p = draw(g);
+    p.T = std::min(p.T, 5.0);
+    const cplx u = mk(uniform(g, -5, 0), uniform(g, -50, 50));
+    const cplx a = qref::psi(u, p), b = qref::psi_ode(u, p);
+    EXPECT_LT(double(cabsq(a - b) / cabsq(b)), 1e-24) << "random point " << i;
   }
 }
 
