@@ -28,7 +28,7 @@
 %   below 2e-13 on the real axis (-5 <= u <= -0.02) and 2e-12 on the imaginary axis
 %   where the phase 2*SIGMA^2*|s|/KAPPA^2 is at least 1; 1e-10 down to phase 1e-2. Below
 %   that the angle of the logarithm, taken from acos, loses digits: up to 4e-7 by phase
-%   1e-4 and 9e-6 below 1e-6, absolute as much as relative since |Phi| is near 1 there.
+%   1e-4 and 3e-5 below 1e-6, absolute as much as relative since |Phi| is near 1 there.
 %   Fourier inversion meets this only in the narrow band |s| < 1e-2*KAPPA^2/(2*SIGMA^2);
 %   do not take moments or cumulants from values there (nor from CIRJUMP_LOGCF_C for |s|
 %   below about 1e-4). SIGMA = 0: within 1e-14 of the model. A SIGMA far below the
