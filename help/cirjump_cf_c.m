@@ -33,7 +33,8 @@
 %   do not take moments or cumulants from values there (nor from CIRJUMP_LOGCF_C for |s|
 %   below about 1e-4). SIGMA = 0: within 1e-14 of the model. A SIGMA far below the
 %   realistic range (1e-160 to 1e-6) with U_IM > 0 is computed by the closed form as it
-%   stands and can be off by 100% or more; pass SIGMA = 0 for a model without diffusion.
+%   stands and can be far off (|Phi| up to 10^3 was seen); pass SIGMA = 0 for a model
+%   without diffusion.
 %
 %   Example:
 %     s = (0:0.5:2)';
