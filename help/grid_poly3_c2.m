@@ -16,6 +16,10 @@
 %     V       1-by-COUNT row of values. No grid point may lie beyond the last break
 %             less 3e-11.
 %
+%   Accuracy (measured against the same cubics in quadruple precision): within 2.1e-16
+%   times the sum of the absolute values of the cubic's terms at the point, so relative
+%   to the value only where the terms do not cancel.
+%
 %   Threads: each call runs on MATLAB's thread unless the environment variable
 %   CIRJUMP_NUM_THREADS allows more, read at every call: N lets a large call use
 %   up to N threads, 0 one per hardware thread; unset or 1 starts no thread.

@@ -19,6 +19,11 @@
 %                there. No grid point may lie beyond the last break less 3e-11.
 %                Octave returns a real row when every imaginary part is zero.
 %
+%   Accuracy (measured against the same curves evaluated in quadruple precision):
+%   relative error below 3e-16 for |I| <= 1 and 6e-15 for |R| <= 30, |I| <= 40; it grows
+%   like eps*(|R| + |I|), the rounding of the curve values. How well the curves stand
+%   for the transform is the fit's, outside this function.
+%
 %   Threads: each call runs on MATLAB's thread unless the environment variable
 %   CIRJUMP_NUM_THREADS allows more, read at every call: N lets a large call use
 %   up to N threads, 0 one per hardware thread; unset or 1 starts no thread.
