@@ -19,8 +19,7 @@ HERE = Path(__file__).resolve().parent
 # What the CMake configure of preset `python` reads, relative to the repository root.
 CPP_SOURCES = ("CMakeLists.txt", "CMakePresets.json", "LICENSE", "cmake", "host", "testhost",
                "parallel", "transforms", "distributions", "utilities", "gateways", "help",
-               "examples",
-               "packaging", "python/CMakeLists.txt", "python/src")
+               "examples", "packaging", "python/CMakeLists.txt", "python/src")
 
 
 def source_root():
