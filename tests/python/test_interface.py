@@ -292,7 +292,7 @@ def test_stub_matches_the_functions():
     import ast
 
     tree = ast.parse(Path(cirjump.__file__).with_name("__init__.pyi").read_text())
-    stubbed = {f.name: [a.arg for a in f.args.args] for f in tree.body
+    stubbed = {f.name: [a.arg for a in f.args.args + f.args.kwonlyargs] for f in tree.body
                if isinstance(f, ast.FunctionDef)}
     for name in cirjump.FUNCTIONS:
         assert stubbed.get(name) == list(inspect.signature(getattr(cirjump, name)).parameters), name
