@@ -49,6 +49,7 @@ struct Case {
   std::vector<ArrayDesc> args;
   std::vector<std::pair<int, ArrayDesc>> expect_out;  // 1-based output position
   std::string expect_error;
+  std::string expect_message;  // text the error's message must contain, if given
 };
 
 // A value agrees if it is within `ulps` units in the last place of the largest magnitude
@@ -245,7 +246,7 @@ std::vector<std::string> tokens(const std::string& line) {
 // The table format: "tolerance F ULPS" lines, and cases of the form
 //   case FUNCTION LABEL [nlhs=N] [exact]
 //     one argument form per line, in argument order
-//     expect K FORM | expect error ID
+//     expect K FORM | expect error ID [TEXT]
 //   end
 Table read_table(const std::string& file) {
   std::ifstream in(file);
@@ -283,8 +284,10 @@ Table read_table(const std::string& file) {
     } else if (t[0] == "end") {
       open = nullptr;
     } else if (t[0] == "expect") {
-      if (t.size() == 3 && t[1] == "error") {
+      if (t.size() >= 3 && t[1] == "error") {
         open->expect_error = t[2];
+        for (std::size_t k = 3; k < t.size(); ++k)
+          open->expect_message += (k > 3 ? " " : "") + t[k];
       } else {
         if (t.size() < 3) fail_at(file, n, "expect K FORM");
         open->expect_out.emplace_back(std::stoi(t[1]), parse_array_desc(t, 2, file, n));
@@ -514,6 +517,8 @@ int check(const Table& table, const std::string& results) {
     if (!c.expect_error.empty()) {
       if (o.status != "error" || o.id != c.expect_error)
         bad(c, "want error " + c.expect_error + ", got " + o.status + " " + o.id);
+      else if (o.message.find(c.expect_message) == std::string::npos)
+        bad(c, "message \"" + o.message + "\" lacks \"" + c.expect_message + "\"");
       continue;
     }
     if (o.status == "error") {

@@ -77,7 +77,21 @@ class Parser {
  public:
   explicit Parser(const std::string& text) : s_(text) {}
 
+  // The call, with an optional "[x, y, z] = " in front giving the number of outputs.
   std::string call(std::vector<th::Array>& args) {
+    skip();
+    if (peek() == '[') {
+      ++i_;
+      outputs_ = 1;
+      word();
+      for (skip(); peek() == ','; skip()) {
+        ++i_;
+        word();
+        ++outputs_;
+      }
+      expect(']');
+      expect('=');
+    }
     const std::string name = word();
     expect('(');
     skip();
@@ -94,6 +108,8 @@ class Parser {
     if (i_ != s_.size()) fail("trailing text");
     return name;
   }
+  // The outputs the example asks for; 0 when it names none.
+  int outputs() const { return outputs_; }
 
  private:
   struct Matrix {
@@ -222,6 +238,7 @@ class Parser {
 
   std::string s_;
   std::size_t i_ = 0;
+  int outputs_ = 0;
 };
 
 // "returns 2x1, 0x1" as a list of (rows, cols).
@@ -264,7 +281,8 @@ TEST(ErrorTable, EveryExampleDoesWhatTheTableSays) {
     SCOPED_TRACE("ERRORS.md line " + std::to_string(row.line) + ": " + row.what);
     ASSERT_EQ(have.count(row.function), 1u) << "section for a function that is not built";
     std::vector<th::Array> args;
-    const std::string name = Parser(row.example).call(args);
+    Parser parser(row.example);
+    const std::string name = parser.call(args);
     ASSERT_EQ(name, row.function) << "example calls another function";
     auto& mex = loaded[name];
     if (!mex) mex = std::make_unique<th::Mex>(name);
@@ -282,7 +300,7 @@ TEST(ErrorTable, EveryExampleDoesWhatTheTableSays) {
       }
     } else {
       ASSERT_EQ(row.outcome.rfind(name + ":", 0), 0u) << "identifier " << row.outcome;
-      const th::Result r = mex->call(handles, 1);
+      const th::Result r = mex->call(handles, parser.outputs() > 0 ? parser.outputs() : 1);
       EXPECT_TRUE(r.raised(row.outcome)) << th::describe(r);
       EXPECT_EQ(r.message, row.message);
       EXPECT_TRUE(r.args_intact);
