@@ -9,15 +9,18 @@
 %
 %   Arguments (double; only real parts are read):
 %     U_RE   M-by-1 column, real parts of u. M, its number of rows, is the number
-%            of results (a row vector therefore gives one result).
+%            of results; a row or a matrix with more than one column is an error
+%            (cirjump_cf_c:badShape), an M-by-0 one gives no results.
 %     U_IM   at least M elements, imaginary parts of u.
-%     X0, KAPPA, THETA, SIGMA, L, MU, T   scalars (first element read): initial
+%     X0, KAPPA, THETA, SIGMA, L, MU, T   scalars: only the first element of each
+%            is read, the rest is ignored (not an error). They are the initial
 %            intensity, mean-reversion speed, long-run mean, volatility, jump rate,
 %            mean jump size, horizon in years.
 %   Outputs:
 %     PHI_RE, PHI_IM   M-by-1 real columns, real and imaginary parts of Phi(u).
 %   Where both |U_RE| and |U_IM| are below 1e-10, Phi is exactly 1 + 0i. SIGMA = 0
 %   and other degenerate parameters give NaN in the affected elements.
+%   More than two outputs raise cirjump_cf_c:tooManyOutputs.
 %
 %   Example:
 %     s = (0:0.5:2)';

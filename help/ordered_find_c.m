@@ -7,9 +7,11 @@
 %   Arguments (double):
 %     A   query values, sorted, row or column (any shape with a 0 dimension is empty).
 %     B   reference values, sorted, row or column.
+%   A matrix for either is an error (ordered_find_c:badShape).
 %   Outputs:
 %     FOUND  numel(A)-by-1 column of 1 and 0.
 %     POS    numel(A)-by-1 column of 1-based positions in B, 0 where not found.
+%   More than two outputs raise ordered_find_c:tooManyOutputs.
 %
 %   Example:
 %     [found, pos] = ordered_find_c([1 2.5 3 4], [1 2 3 + 5e-11 5])

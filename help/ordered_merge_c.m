@@ -6,8 +6,10 @@
 %   Arguments (double):
 %     A   first sorted vector, row or column.
 %     B   second sorted vector, row or column.
+%   A matrix for either is an error (ordered_merge_c:badShape).
 %   Output:
 %     U   K-by-1 column, K = numel(A) + numel(B) minus the pairs taken as one.
+%   More than one output raises ordered_merge_c:tooManyOutputs.
 %
 %   Example:
 %     u = ordered_merge_c([1 2 4], [2 + 5e-11 3 5])'

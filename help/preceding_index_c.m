@@ -8,8 +8,10 @@
 %     REF      n sorted reference values, row or column (with none, every
 %              POSITION is 0).
 %     QUERIES  q sorted query values, row or column.
+%   A matrix for either is an error (preceding_index_c:badShape).
 %   Output:
 %     POSITION  q-by-1 column of whole numbers in 1..n.
+%   More than one output raises preceding_index_c:tooManyOutputs.
 %
 %   Example:
 %     position = preceding_index_c([1 2 2 3], [0 1 2 2.5 3 9])'    % 1 1 3 3 4 4

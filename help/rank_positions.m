@@ -5,9 +5,12 @@
 %
 %   Arguments (double):
 %     SAMPLE   n sorted sample values, row or column.
-%     QUERIES  q sorted query values, row or column.
+%     QUERIES  q query values, row or column, sorted ascending: an unsorted query
+%              gets no smaller a position than the queries before it.
+%   A matrix for either is an error (rank_positions:badShape).
 %   Output:
 %     RANKS    q-by-1 column, each 1 or one of 1.5, 2.5, ..., n + 0.5.
+%   More than one output raises rank_positions:tooManyOutputs.
 %
 %   Example:
 %     ranks = rank_positions([1 2 3 4], [0.5 1 2.5 4 10])'    % 1 1 2.5 3.5 4.5

@@ -5,9 +5,11 @@
 %   comes back unchanged.
 %
 %   Arguments (double):
-%     X      m-by-n matrix.
+%     X      m-by-n matrix. An array of more dimensions runs each row across all
+%            the dimensions after the first, in memory order.
 %   Output:
-%     PEAK   m-by-n matrix.
+%     PEAK   array of the size of X (every dimension kept).
+%   More than one output raises running_peak_c:tooManyOutputs.
 %
 %   Example:
 %     peak = running_peak_c([3 1 4 1 5; 2 7 1 8 2])
