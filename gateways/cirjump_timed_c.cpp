@@ -22,13 +22,12 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   const double* mu = gateway::per_name(call, IN_MU, "MU", m);
   const double* u = gateway::per_name(call, IN_U, "U", m);
   const host::Arg times = call.input(IN_TIMES, "TIMES");
-  // Row i of the result reads TIMES(i, :) with m rows per column: a TIMES with more
-  // rows would leave the later ones unread. With no names nothing of it is read.
+  // Row i of the result reads TIMES(i, :) with m rows per column: any other row count
+  // would read times of the wrong names, past its end, or leave rows unread. With no
+  // names nothing of it is read.
   const std::uint32_t n = times.cols;
-  if (m != 0 && !times.empty() && times.rows > m)
+  if (m != 0 && !times.empty() && times.rows != m)
     call.fail_shape(times, "badShape", "must be %u-by-n (one row of times per row of X0)", m);
-  call.need_elements(times, static_cast<std::uint64_t>(m) * n,
-                     "must be %u-by-n (one row of times per row of X0)", m);
 
   double* v = call.output(OUT_V, m, n);
   // An empty result has no data to point into and nothing to compute.

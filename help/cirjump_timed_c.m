@@ -16,8 +16,8 @@
 %             only U = 0 itself, where the closed form would divide 0 by 0, gives
 %             its true value 1.
 %     TIMES   m-by-n matrix of times in years, one row per name; n = its columns.
-%             Times need not be sorted or positive. Fewer rows than names raise
-%             cirjump_timed_c:tooShort, more rows cirjump_timed_c:badShape.
+%             Times need not be sorted or positive. Another row count is an
+%             error (cirjump_timed_c:badShape).
 %   The per-name vectors may be rows or columns; elements past the first m are not
 %   read.
 %   Output:
