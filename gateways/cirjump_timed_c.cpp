@@ -26,8 +26,11 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   // would read times of the wrong names, past its end, or leave rows unread. With no
   // names nothing of it is read.
   const std::uint32_t n = times.cols;
+  static const char times_need[] = "must be %u-by-n (one row of times per row of X0)";
   if (m != 0 && !times.empty() && times.rows != m)
-    call.fail_shape(times, "badShape", "must be %u-by-n (one row of times per row of X0)", m);
+    call.fail_shape(times, "badShape", times_need, m);
+  // Columns but no rows: times that are not there.
+  call.need_elements(times, static_cast<std::uint64_t>(m) * n, times_need, m);
 
   double* v = call.output(OUT_V, m, n);
   // An empty result has no data to point into and nothing to compute.
