@@ -11,6 +11,8 @@
 %     PEAK   array of the size of X (every dimension kept).
 %   More than one output raises running_peak_c:tooManyOutputs.
 %
+%   Accuracy: exact; every value is copied from X.
+%
 %   Example:
 %     peak = running_peak_c([3 1 4 1 5; 2 7 1 8 2])
 %
