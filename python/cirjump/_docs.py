@@ -16,11 +16,6 @@ The results are those of a fixed sequence of IEEE double operations (no fused
 multiply-add), bit for bit the results of the MATLAB and Octave extension of the same
 name."""
 
-_ACCURACY = """\
-Against the model's Riccati equations integrated numerically, the exponent
-``alpha + beta x0`` agrees to about 1e-13 (absolute) for ``|u|`` up to 100 at typical
-credit parameters."""
-
 _CF_PARAMS = """\
 x0, kappa, theta, sigma, l, mu, T : float
     Initial intensity, mean-reversion speed, long-run mean, volatility, jump rate,
@@ -64,8 +59,10 @@ Notes
 {_JCIR}
 ``Phi = exp(alpha(u) + beta(u) x0)`` solves the model's Riccati equations in closed
 form. Where both parts of ``u`` are below 1e-10 in magnitude the result is exactly
-``1 + 0j``; ``sigma = 0`` and other degenerate parameters give NaN where they strike.
-{_ACCURACY} {_BITS}
+``1 + 0j``. ``sigma = 0`` is the model without diffusion: where the closed form would
+divide by zero (``sigma**2`` is 0, or ``2 sigma**2 u`` vanishes against ``kappa**2``),
+Phi is that model's own closed form. Other degenerate parameters give NaN in the
+affected elements. {_BITS}
 
 Examples
 --------
@@ -113,7 +110,7 @@ Notes
 Psi is assembled from its pieces, not taken as ``log(Phi)``: its imaginary part is not
 folded into (-pi, pi] and grows smoothly with ``|u|``, which suits spline interpolation
 (see :func:`gridded_cf_c`). Where both parts of ``u`` are below 1e-10 in magnitude Psi is
-exactly ``0j``. {_ACCURACY} {_BITS}
+exactly ``0j``. {_BITS}
 
 Examples
 --------
@@ -169,7 +166,7 @@ cirjump.ArgumentTypeError
 Notes
 -----
 {_JCIR}
-``M = exp(alpha + beta x0)`` in closed form. {_ACCURACY} {_BITS}
+``M = exp(alpha + beta x0)`` in closed form. {_BITS}
 
 Examples
 --------
@@ -220,7 +217,7 @@ cirjump.ArgumentTypeError
 Notes
 -----
 {_JCIR}
-{_ACCURACY} {_BITS}
+{_BITS}
 
 Examples
 --------
@@ -815,3 +812,22 @@ Examples
 >>> bool((t == np.array([0, 2, 5, 3, 3, 1]) * (1 / 7)).all())
 True
 """
+
+
+def _with_accuracy(docs):
+    """Each docstring's Notes end with the Accuracy paragraph of the function's help text
+    (cirjump/_accuracy.py, written when the package is built)."""
+    import textwrap
+
+    try:
+        from ._accuracy import ACCURACY
+    except ImportError:  # the source tree, not a built package
+        return
+    for name, doc in docs.items():
+        text = ACCURACY.get(name)
+        if text:
+            para = textwrap.fill(text, width=88)
+            docs[name] = doc.replace("\n\nExamples\n--------", "\n\n" + para + "\n\nExamples\n--------", 1)
+
+
+_with_accuracy(DOCS)
