@@ -13,8 +13,9 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
 
   host::Call call(fn, nlhs, plhs, nrhs, prhs);
   call.need_inputs(N_IN);
+  call.outputs_at_most(1);
   const host::Arg x0 = call.input(IN_X0, "X0");
-  const std::uint32_t m = gateway::name_count(x0);
+  const std::uint32_t m = gateway::name_count(call, x0);
   const double* kappa = gateway::per_name(call, IN_KAPPA, "KAPPA", m);
   const double* theta = gateway::per_name(call, IN_THETA, "THETA", m);
   const double* sigma = gateway::per_name(call, IN_SIGMA, "SIGMA", m);

@@ -20,7 +20,9 @@ inline void complex_transform(const char* function, TransformVector transform, i
 
   host::Call call(function, nlhs, plhs, nrhs, prhs);
   call.need_inputs(N_IN);
+  call.outputs_at_most(2);
   const host::Arg u_re = call.input(IN_U_RE, param_names[IN_U_RE]);
+  call.need_column(u_re, "an M-by-1 column", "one real part of u per result");
   const host::Arg u_im = call.input(IN_U_IM, param_names[IN_U_IM]);
   const double* param[N_IN] = {};
   for (int k = IN_X0; k < N_IN; ++k) {
@@ -30,8 +32,7 @@ inline void complex_transform(const char* function, TransformVector transform, i
   }
   // One result per row of U_RE; an M-by-0 U_RE holds nothing to transform.
   const std::uint32_t m = u_re.empty() ? 0 : u_re.rows;
-  call.need_elements(u_im, m, "%s: U_IM must have at least as many elements as U_RE.",
-                     function);
+  call.need_elements(u_im, m, "must have at least %u elements, one per row of U_RE", m);
 
   double* out_re = call.output(OUT_RE, m, 1);
   double* out_im = call.output(OUT_IM, m, 1);

@@ -7,6 +7,7 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   enum { OUT_Z };
   host::Call call("gridded_cf_c", nlhs, plhs, nrhs, prhs);
   call.need_inputs(N_IN);
+  call.outputs_at_most(1);
   const double h = call.scalar(IN_H, "H");
   const std::int32_t count = gateway::grid_points(call, IN_COUNT);
   const host::Arg breaks_re = call.input(IN_BREAKS_RE, "BREAKS_RE");
@@ -15,11 +16,8 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   const host::Arg coefs_im = call.input(IN_COEFS_IM, "COEFS_IM");
   // Both curves have the breaks count of the real part; their break values may differ.
   const std::uint32_t n = gateway::curve_breaks(call, breaks_re, coefs_re);
-  call.need_elements(breaks_im, n, "gridded_cf_c: BREAKS_IM must have at least %u elements, "
-                     "as many as BREAKS_RE.", n);
-  call.need_elements(coefs_im, 4 * (static_cast<std::uint64_t>(n) - 1),
-                     "gridded_cf_c: COEFS_IM must have at least %llu elements, 4 per piece "
-                     "of BREAKS_RE.", 4 * (static_cast<unsigned long long>(n) - 1));
+  call.need_elements(breaks_im, n, "must have at least %u elements, as many as BREAKS_RE", n);
+  gateway::curve_coefs(call, coefs_im, n, breaks_re.name);
 
   const host::ComplexOut z = call.output_complex(OUT_Z, 1, count);
   if (count == 0) return;
