@@ -209,8 +209,9 @@ V : ndarray of float64, shape (m, n)
 Raises
 ------
 cirjump.Error
-    ``badShape`` for a 1-D ``times``, a 2-D per-name argument or a per-name vector (or
-    ``times``) with more entries than names, ``tooShort`` for fewer.
+    ``badShape`` for a 1-D ``times`` or one whose rows are not one per name, a 2-D
+    per-name argument or a per-name vector longer than ``x0``, ``tooShort`` for one
+    shorter.
 cirjump.ArgumentTypeError
     ``notReal``, ``notDouble`` for complex or non-numeric arguments.
 
@@ -267,8 +268,8 @@ z : ndarray of complex128, shape (count,)
 Raises
 ------
 cirjump.Error
-    ``tooShort`` for fewer than two breaks or too few coefficient rows or imaginary
-    breaks, ``badShape`` for other shapes, ``badCount`` for a count that is NaN or
+    ``tooShort`` for fewer than two breaks, fewer than 4 (n - 1) coefficients or too
+    few imaginary breaks, ``badShape`` for other shapes, ``badCount`` for a count that is NaN or
     outside the 32-bit range.
 cirjump.ArgumentTypeError
     ``notReal``, ``notDouble`` for complex or non-numeric arguments.
@@ -421,8 +422,8 @@ P : ndarray of float64, shape (n + 1,)
 
 Raises
 ------
-{_PMF_RAISES}; ``tooShort`` when ``dens`` has fewer columns than intervals,
-    ``badShape`` when it has more or is not 2-D.
+{_PMF_RAISES}; ``badShape`` when ``dens`` is not 2-D or has not one column per
+    interval, ``tooShort`` when it has no columns.
 cirjump.ArgumentTypeError
     ``notReal``, ``notDouble`` for complex or non-numeric arguments.
 
@@ -516,7 +517,7 @@ v : ndarray of float64, shape (count,)
 Raises
 ------
 cirjump.Error
-    ``tooShort`` for fewer than two breaks or fewer than n - 1 coefficient rows,
+    ``tooShort`` for fewer than two breaks or fewer than 4 (n - 1) coefficients,
     ``badShape`` for other shapes of ``coefs`` or a 2-D ``breaks``, ``badCount`` for a
     count that is NaN or outside the 32-bit range.
 cirjump.ArgumentTypeError

@@ -80,7 +80,7 @@ bool cubic_coefs(const Args& a, int slot, const char* name, const char* breaks, 
                  Array& coefs) {
   if (!py::matrix(a, slot, name, &coefs)) return false;
   const std::uint64_t pieces = static_cast<std::uint64_t>(n) - 1;
-  if (coefs.rows < pieces || (coefs.size == 0 && pieces > 0))
+  if (coefs.size < 4 * pieces)
     return py::fail(py::value_error, a.function, "tooShort",
                     "%s: %s must be (%llu, 4), a row of 4 per piece of %s; it is (%llu, %llu).",
                     a.function, name, static_cast<unsigned long long>(pieces), breaks,
@@ -244,8 +244,9 @@ PyObject* timed(FASTCALL_ARGS) {
       !per_name(a, 5, "mu", m, k.mu) || !per_name(a, 6, "u", m, k.u) ||
       !py::matrix(a, 7, "times", &times))
     return nullptr;
-  if (times.ndim == 2 && times.rows != m)
-    return py::fail(py::value_error, fn, times.rows < m ? "tooShort" : "badShape",
+  // Without names any times give an empty result, as in the MATLAB call.
+  if (times.ndim == 2 && m > 0 && times.rows != m)
+    return py::fail(py::value_error, fn, "badShape",
                     "%s: times must have one row per name, %llu; it is (%llu, %llu).", fn,
                     static_cast<unsigned long long>(m), static_cast<unsigned long long>(times.rows),
                     static_cast<unsigned long long>(times.cols)),
@@ -397,7 +398,7 @@ PyObject* mixed(FASTCALL_ARGS) {
     return nullptr;
   const std::uint32_t nbreaks = static_cast<std::uint32_t>(breaks.size);
   if (nbreaks > 1 && dens.cols != nbreaks - 1)
-    return py::fail(py::value_error, fn, dens.cols < nbreaks - 1 ? "tooShort" : "badShape",
+    return py::fail(py::value_error, fn, dens.cols == 0 ? "tooShort" : "badShape",
                     "%s: dens must be (points, %u), one column per interval of breaks; it is "
                     "(%llu, %llu).",
                     fn, nbreaks - 1, static_cast<unsigned long long>(dens.rows),
