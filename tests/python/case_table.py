@@ -22,6 +22,7 @@ class Mat:
     n: int
     re: np.ndarray
     im: np.ndarray = None
+    dims: list = None  # every dimension, for an array of more than two
 
     @property
     def numel(self):
@@ -44,7 +45,8 @@ class Mat:
         return self.re[:k].copy()
 
     def is_matrix(self):
-        return self.m > 1 and self.n > 1
+        """More than one dimension above 1: not a vector in either host."""
+        return sum(d > 1 for d in (self.dims or (self.m, self.n))) > 1
 
     def vector(self, k=None):
         """A vector argument the Python way: 1-D (its first k elements, or what vec()
@@ -54,7 +56,8 @@ class Mat:
         return self.vec() if k is None else self.head(k)
 
     def matrix(self):
-        return self.re.reshape((self.m, self.n), order="F").copy()
+        """The array in its own shape (more than two dimensions where it has them)."""
+        return self.re.reshape(self.dims or (self.m, self.n), order="F").copy()
 
 
 @dataclass
@@ -91,13 +94,17 @@ def read_results(path):
                 cases.append(cur)
             elif t[0] == "skipped":
                 cur.status = "skipped"
-            elif t[0] == "in":
+            elif t[0] == "in" and t[2] != "dims":
                 cls = t[2] if t[2] == "sparse" else int(t[2])
                 m, n = int(t[3]), int(t[4])
                 re, im = _values(t[5:])
                 if cls != DOUBLE:
                     re = np.zeros(m * n)  # placeholders; the argument is swapped below
                 cur.inputs.append(Mat(cls, m, n, re, im))
+            elif t[0] == "in" and t[2] == "dims":
+                cur.inputs[int(t[1]) - 1].dims = [int(d) for d in t[3:]]
+            elif t[0] == "dims":
+                cur.outputs[int(t[1]) - 1].dims = [int(d) for d in t[2:]]
             elif t[0] in ("ok", "fault"):
                 cur.status = t[0]
             elif t[0] == "error":
@@ -253,6 +260,8 @@ def map_call(case):
     if f == "preceding_index_c":
         return [x.vector() for x in a], lambda v: [((v + 1).astype(np.float64), None)]
     if f == "running_peak_c":
+        if any(x.dims and x.numel for x in a):
+            raise Inexpressible("running_peak_c takes 1-D and 2-D arrays in Python")
         return [x.matrix() for x in a], lambda v: [(v.ravel(order="F"), None)]
     if f == "active_bounds_c":
         built = [a[0].vector()] + [x.first() for x in a[1:3]]
