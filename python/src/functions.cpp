@@ -244,15 +244,17 @@ PyObject* timed(FASTCALL_ARGS) {
       !per_name(a, 5, "mu", m, k.mu) || !per_name(a, 6, "u", m, k.u) ||
       !py::matrix(a, 7, "times", &times))
     return nullptr;
-  // Without names any times give an empty result, as in the MATLAB call.
-  if (times.ndim == 2 && m > 0 && times.rows != m)
-    return py::fail(py::value_error, fn, "badShape",
+  // Without names, or without times, any shape gives an empty result, as in the MATLAB
+  // call; columns of times without rows are times that are not there.
+  const bool rows_wrong = times.ndim == 2 && m > 0 && times.size != 0 && times.rows != m;
+  // An empty times that is not 2-D asks for no times.
+  const std::uint64_t n = times.ndim == 2 ? times.cols : 0;
+  if (rows_wrong || times.size < m * n)
+    return py::fail(py::value_error, fn, rows_wrong ? "badShape" : "tooShort",
                     "%s: times must have one row per name, %llu; it is (%llu, %llu).", fn,
                     static_cast<unsigned long long>(m), static_cast<unsigned long long>(times.rows),
                     static_cast<unsigned long long>(times.cols)),
            nullptr;
-  // An empty times that is not 2-D asks for no times.
-  const std::uint64_t n = times.ndim == 2 ? times.cols : 0;
   if (!py::fits_int32(a, n, "the number of times")) return nullptr;
   Ref out(py::zeros_2d(m, n, NPY_DOUBLE, !times.c_order));
   if (out.get() == nullptr) return nullptr;
