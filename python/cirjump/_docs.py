@@ -210,8 +210,8 @@ Raises
 ------
 cirjump.Error
     ``badShape`` for a 1-D ``times`` or one whose rows are not one per name, a 2-D
-    per-name argument or a per-name vector longer than ``x0``, ``tooShort`` for one
-    shorter.
+    per-name argument or a per-name vector longer than ``x0``; ``tooShort`` for one
+    shorter, or for ``times`` with columns but no rows.
 cirjump.ArgumentTypeError
     ``notReal``, ``notDouble`` for complex or non-numeric arguments.
 
