@@ -12,6 +12,7 @@ from pathlib import Path
 
 from setuptools import Extension, setup
 from setuptools.command.build_ext import build_ext
+from setuptools.command.build_py import build_py
 from setuptools.command.sdist import sdist
 
 HERE = Path(__file__).resolve().parent
@@ -48,6 +49,52 @@ class CMakeBuild(build_ext):
         shutil.copyfile(built[0], target)
 
 
+def accuracy_paragraphs(help_dir):
+    """Each function's Accuracy paragraph from its MATLAB help text, with the MATLAB
+    argument and function names as Python writes them."""
+    import re
+
+    out = {}
+    names = {p.stem for p in help_dir.glob("*.m")} - {"Contents"}
+    for name in sorted(names):
+        lines, inside = [], False
+        for line in (help_dir / f"{name}.m").read_text(encoding="utf-8").splitlines():
+            text = line[1:].strip() if line.startswith("%") else None
+            if text is not None and text.startswith("Accuracy"):
+                inside = True
+            if inside:
+                if not text:
+                    break
+                lines.append(text)
+        words = {"U_RE": "u.real", "U_IM": "u.imag"}
+        # (a one-letter word before another word is the article)
+        out[name] = re.sub(r"\b(?:[A-Z][A-Z0-9_]+|[A-Z](?! [A-Za-z]))\b",
+                           lambda m: words.get(m.group(0), m.group(0).lower()
+                                               if m.group(0).lower() in PY_NAMES | names
+                                               else m.group(0)),
+                           " ".join(lines))
+    return out
+
+
+# Argument names of the Python functions, lower case in the help texts' paragraphs too.
+PY_NAMES = {"x0", "kappa", "theta", "sigma", "l", "mu", "u", "times", "h", "count",
+            "breaks", "coefs", "breaks_re", "coefs_re", "breaks_im", "coefs_im", "a", "w",
+            "x", "sector", "c", "ya", "yb", "dens", "b", "ref", "queries", "lo", "hi",
+            "sample", "density", "step", "xmax", "g"}
+
+
+class BuildPyWithAccuracy(build_py):
+    """The package with cirjump/_accuracy.py, the help texts' Accuracy paragraphs, which
+    the docstrings quote."""
+
+    def run(self):
+        super().run()
+        text = accuracy_paragraphs(source_root() / "help")
+        target = Path(self.build_lib) / "cirjump" / "_accuracy.py"
+        target.write_text('"""Accuracy paragraphs of the help texts (generated at build)."""\n\n'
+                          f"ACCURACY = {text!r}\n", encoding="utf-8")
+
+
 class SdistWithSources(sdist):
     """The sdist with the C++ sources the extension is built from."""
 
@@ -66,4 +113,5 @@ class SdistWithSources(sdist):
 
 
 setup(ext_modules=[Extension("cirjump._core", sources=[])],
-      cmdclass={"build_ext": CMakeBuild, "sdist": SdistWithSources})
+      cmdclass={"build_ext": CMakeBuild, "build_py": BuildPyWithAccuracy,
+                "sdist": SdistWithSources})

@@ -16,11 +16,6 @@ The results are those of a fixed sequence of IEEE double operations (no fused
 multiply-add), bit for bit the results of the MATLAB and Octave extension of the same
 name."""
 
-_ACCURACY = """\
-Against the model's Riccati equations integrated numerically, the exponent
-``alpha + beta x0`` agrees to about 1e-13 (absolute) for ``|u|`` up to 100 at typical
-credit parameters."""
-
 _CF_PARAMS = """\
 x0, kappa, theta, sigma, l, mu, T : float
     Initial intensity, mean-reversion speed, long-run mean, volatility, jump rate,
@@ -76,8 +71,10 @@ Notes
 {_JCIR}
 ``Phi = exp(alpha(u) + beta(u) x0)`` solves the model's Riccati equations in closed
 form. Where both parts of ``u`` are below 1e-10 in magnitude the result is exactly
-``1 + 0j``; ``sigma = 0`` and other degenerate parameters give NaN where they strike.
-{_ACCURACY} {_BITS}
+``1 + 0j``. ``sigma = 0`` is the model without diffusion: where the closed form would
+divide by zero (``sigma**2`` is 0, or ``2 sigma**2 u`` vanishes against ``kappa**2``),
+Phi is that model's own closed form. Other degenerate parameters give NaN in the
+affected elements. {_BITS}
 
 Examples
 --------
@@ -126,7 +123,7 @@ Notes
 Psi is assembled from its pieces, not taken as ``log(Phi)``: its imaginary part is not
 folded into (-pi, pi] and grows smoothly with ``|u|``, which suits spline interpolation
 (see :func:`gridded_cf_c`). Where both parts of ``u`` are below 1e-10 in magnitude Psi is
-exactly ``0j``. {_ACCURACY} {_BITS}
+exactly ``0j``. {_BITS}
 
 Examples
 --------
@@ -183,7 +180,7 @@ cirjump.ArgumentTypeError
 Notes
 -----
 {_JCIR}
-``M = exp(alpha + beta x0)`` in closed form. {_ACCURACY} {_BITS}
+``M = exp(alpha + beta x0)`` in closed form. {_BITS}
 
 Examples
 --------
@@ -227,15 +224,16 @@ V : ndarray of float64, shape (m, n)
 Raises
 ------
 cirjump.Error
-    ``badShape`` for a 1-D ``times``, a 2-D per-name argument or a per-name vector (or
-    ``times``) with more entries than names, ``tooShort`` for fewer.
+    ``badShape`` for a 1-D ``times`` or one whose rows are not one per name, a 2-D
+    per-name argument or a per-name vector longer than ``x0``; ``tooShort`` for one
+    shorter, or for ``times`` with columns but no rows.
 cirjump.ArgumentTypeError
     ``notReal``, ``notDouble`` for complex or non-numeric arguments.
 
 Notes
 -----
 {_JCIR}
-{_ACCURACY} {_BITS}
+{_BITS}
 
 Examples
 --------
@@ -286,8 +284,8 @@ z : ndarray of complex128, shape (count,)
 Raises
 ------
 cirjump.Error
-    ``tooShort`` for fewer than two breaks or too few coefficient rows or imaginary
-    breaks, ``badShape`` for other shapes, ``badCount`` for a count that is NaN or
+    ``tooShort`` for fewer than two breaks, fewer than 4 (n - 1) coefficients or too
+    few imaginary breaks, ``badShape`` for other shapes, ``badCount`` for a count that is NaN or
     outside the 32-bit range.
 cirjump.ArgumentTypeError
     ``notReal``, ``notDouble`` for complex or non-numeric arguments.
@@ -441,8 +439,8 @@ P : ndarray of float64, shape (n + 1,)
 
 Raises
 ------
-{_PMF_RAISES}; ``tooShort`` when ``dens`` has fewer columns than intervals,
-    ``badShape`` when it has more or is not 2-D.
+{_PMF_RAISES}; ``badShape`` when ``dens`` is not 2-D or has not one column per
+    interval, ``tooShort`` when it has no columns.
 cirjump.ArgumentTypeError
     ``notReal``, ``notDouble`` for complex or non-numeric arguments.
 
@@ -537,7 +535,7 @@ v : ndarray of float64, shape (count,)
 Raises
 ------
 cirjump.Error
-    ``tooShort`` for fewer than two breaks or fewer than n - 1 coefficient rows,
+    ``tooShort`` for fewer than two breaks or fewer than 4 (n - 1) coefficients,
     ``badShape`` for other shapes of ``coefs`` or a 2-D ``breaks``, ``badCount`` for a
     count that is NaN or outside the 32-bit range.
 cirjump.ArgumentTypeError
@@ -833,3 +831,22 @@ Examples
 >>> bool((t == np.array([0, 2, 5, 3, 3, 1]) * (1 / 7)).all())
 True
 """
+
+
+def _with_accuracy(docs):
+    """Each docstring's Notes end with the Accuracy paragraph of the function's help text
+    (cirjump/_accuracy.py, written when the package is built)."""
+    import textwrap
+
+    try:
+        from ._accuracy import ACCURACY
+    except ImportError:  # the source tree, not a built package
+        return
+    for name, doc in docs.items():
+        text = ACCURACY.get(name)
+        if text:
+            para = textwrap.fill(text, width=88)
+            docs[name] = doc.replace("\n\nExamples\n--------", "\n\n" + para + "\n\nExamples\n--------", 1)
+
+
+_with_accuracy(DOCS)

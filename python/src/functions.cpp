@@ -90,7 +90,7 @@ bool cubic_coefs(const Args& a, int slot, const char* name, const char* breaks, 
                  Array& coefs) {
   if (!py::matrix(a, slot, name, &coefs)) return false;
   const std::uint64_t pieces = static_cast<std::uint64_t>(n) - 1;
-  if (coefs.rows < pieces || (coefs.size == 0 && pieces > 0))
+  if (coefs.size < 4 * pieces)
     return py::fail(py::value_error, a.function, "tooShort",
                     "%s: %s must be (%llu, 4), a row of 4 per piece of %s; it is (%llu, %llu).",
                     a.function, name, static_cast<unsigned long long>(pieces), breaks,
@@ -257,14 +257,17 @@ PyObject* timed(FASTCALL_ARGS) {
       !per_name(a, 5, "mu", m, k.mu) || !per_name(a, 6, "u", m, k.u) ||
       !py::matrix(a, 7, "times", &times))
     return nullptr;
-  if (times.ndim == 2 && times.rows != m)
-    return py::fail(py::value_error, fn, times.rows < m ? "tooShort" : "badShape",
+  // Without names, or without times, any shape gives an empty result, as in the MATLAB
+  // call; columns of times without rows are times that are not there.
+  const bool rows_wrong = times.ndim == 2 && m > 0 && times.size != 0 && times.rows != m;
+  // An empty times that is not 2-D asks for no times.
+  const std::uint64_t n = times.ndim == 2 ? times.cols : 0;
+  if (rows_wrong || times.size < m * n)
+    return py::fail(py::value_error, fn, rows_wrong ? "badShape" : "tooShort",
                     "%s: times must have one row per name, %llu; it is (%llu, %llu).", fn,
                     static_cast<unsigned long long>(m), static_cast<unsigned long long>(times.rows),
                     static_cast<unsigned long long>(times.cols)),
            nullptr;
-  // An empty times that is not 2-D asks for no times.
-  const std::uint64_t n = times.ndim == 2 ? times.cols : 0;
   if (!py::fits_int32(a, n, "the number of times")) return nullptr;
   Ref out(py::zeros_2d(m, n, NPY_DOUBLE, !times.c_order));
   if (out.get() == nullptr) return nullptr;
@@ -405,7 +408,7 @@ PyObject* mixed(FASTCALL_ARGS) {
     return nullptr;
   const std::uint32_t nbreaks = static_cast<std::uint32_t>(breaks.size);
   if (nbreaks > 1 && dens.cols != nbreaks - 1)
-    return py::fail(py::value_error, fn, dens.cols < nbreaks - 1 ? "tooShort" : "badShape",
+    return py::fail(py::value_error, fn, dens.cols == 0 ? "tooShort" : "badShape",
                     "%s: dens must be (points, %u), one column per interval of breaks; it is "
                     "(%llu, %llu).",
                     fn, nbreaks - 1, static_cast<unsigned long long>(dens.rows),

@@ -22,6 +22,7 @@ class Mat:
     n: int
     re: np.ndarray
     im: np.ndarray = None
+    dims: list = None  # every dimension, for an array of more than two
 
     @property
     def numel(self):
@@ -43,8 +44,20 @@ class Mat:
         """The first k elements, or all of a shorter argument (the call then fails)."""
         return self.re[:k].copy()
 
+    def is_matrix(self):
+        """More than one dimension above 1: not a vector in either host."""
+        return sum(d > 1 for d in (self.dims or (self.m, self.n))) > 1
+
+    def vector(self, k=None):
+        """A vector argument the Python way: 1-D (its first k elements, or what vec()
+        reads), but a matrix stays 2-D, which Python refuses as MATLAB does."""
+        if self.is_matrix():
+            return self.matrix()
+        return self.vec() if k is None else self.head(k)
+
     def matrix(self):
-        return self.re.reshape((self.m, self.n), order="F").copy()
+        """The array in its own shape (more than two dimensions where it has them)."""
+        return self.re.reshape(self.dims or (self.m, self.n), order="F").copy()
 
 
 @dataclass
@@ -81,13 +94,17 @@ def read_results(path):
                 cases.append(cur)
             elif t[0] == "skipped":
                 cur.status = "skipped"
-            elif t[0] == "in":
+            elif t[0] == "in" and t[2] != "dims":
                 cls = t[2] if t[2] == "sparse" else int(t[2])
                 m, n = int(t[3]), int(t[4])
                 re, im = _values(t[5:])
                 if cls != DOUBLE:
                     re = np.zeros(m * n)  # placeholders; the argument is swapped below
                 cur.inputs.append(Mat(cls, m, n, re, im))
+            elif t[0] == "in" and t[2] == "dims":
+                cur.inputs[int(t[1]) - 1].dims = [int(d) for d in t[3:]]
+            elif t[0] == "dims":
+                cur.outputs[int(t[1]) - 1].dims = [int(d) for d in t[2:]]
             elif t[0] in ("ok", "fault"):
                 cur.status = t[0]
             elif t[0] == "error":
@@ -139,10 +156,14 @@ def _complex(re, im):
 
 
 def _coefs(c, n):
-    """A cubic's (n - 1, 4) coefficients as the gateway reads them (stride n - 1)."""
+    """A cubic's coefficients: a matrix as it stands; the 4 (n - 1) values of a vector as
+    the (n - 1, 4) matrix the gateway reads them as (a vector of another length as a
+    one-row matrix, which both refuse)."""
     pieces = n - 1
-    if c.numel >= 4 * pieces:
-        return c.re[: 4 * pieces].reshape((pieces, 4), order="F").copy()
+    if c.is_matrix() or c.numel > 4 * pieces:
+        return c.matrix()
+    if c.numel == 4 * pieces:
+        return c.re.reshape((pieces, 4), order="F").copy()
     k = c.numel // 4
     return c.re[: 4 * k].reshape((k, 4), order="F").copy()
 
@@ -168,22 +189,20 @@ def map_call(case):
         m = 0 if a[0].numel == 0 else a[0].m
         if a[1].numel < m:
             raise Inexpressible("u_im shorter than u_re has no Python form")
-        u = _complex(a[0].head(m), a[1].head(m))
+        if a[0].is_matrix():
+            u = _complex(a[0].re, a[1].re[: a[0].numel]).reshape((a[0].m, a[0].n), order="F")
+        else:
+            u = _complex(a[0].head(m), a[1].head(m))
         rest = [x.first() for x in a[2:]]
         return [u] + rest, lambda z: [(z.real, None), (z.imag, None)]
 
     if f in ("cirjump_quarterly_c", "cirjump_timed_c"):
         m = 0 if not a or a[0].numel == 0 else a[0].m
-        per = [x.head(m) for x in a[:7]]
+        per = [x.vector(m) for x in a[:7]]
         if f == "cirjump_timed_c" and len(a) == 8:
-            t = a[7]
-            n = t.n
-            if t.numel >= m * n:
-                per.append(t.re[: m * n].reshape((m, n), order="F").copy())
-            else:
-                per.append(t.matrix())
+            per.append(a[7].matrix())
         elif f == "cirjump_quarterly_c" and len(a) == 8:
-            per.append(a[7].head(m))
+            per.append(a[7].vector(m))
         return per, lambda v: [(v.ravel(order="F"), None)]
 
     if f in ("gridded_cf_c", "grid_poly3_c2", "grid_bin_index_c2"):
@@ -194,12 +213,12 @@ def map_call(case):
             built.append(_count(a[1]))
         n = a[2].length() if len(a) > 2 else 0
         if len(a) > 2:
-            built.append(a[2].vec())
+            built.append(a[2].vector())
         if len(a) > 3:
             built.append(_coefs(a[3], n))
         if f == "gridded_cf_c":
             if len(a) > 4:
-                built.append(a[4].head(n))
+                built.append(a[4].vector(n))
             if len(a) > 5:
                 built.append(_coefs(a[5], n))
             return built, lambda z: [(z.real, z.imag)]
@@ -212,7 +231,7 @@ def map_call(case):
         n = w.n
         if w.numel < n:
             raise Inexpressible("w with columns but no rows: Python counts names by length")
-        built = [a[0].head(n), w.head(n)]
+        built = [a[0].vector(n), w.vector(n)]
         if f == "factor_default_pmf_c2":
             built += [x.first() for x in a[2:3]]
         elif f == "sector_default_pmf_c":
@@ -220,44 +239,52 @@ def map_call(case):
             if len(a) > 5 and a[5].numel < nsec:
                 raise Inexpressible("ya with columns but no rows")
             built += [x.first() for x in a[2:3]]
-            built += [x.head(n) for x in a[3:5]]
-            built += [x.head(nsec) for x in a[5:7]]
+            built += [x.vector(n) for x in a[3:5]]
+            built += [x.vector(nsec) for x in a[5:7]]
         else:
             g = 0
             if len(a) > 2:
                 g = a[2].n
                 if a[2].numel < g:
                     raise Inexpressible("breaks with columns but no rows")
-                built.append(a[2].head(g))
+                built.append(a[2].vector(g))
             if len(a) > 3:
-                d = a[3]
-                npts = d.m
-                if g > 1 and npts > 0:
-                    k = min(g - 1, d.numel // npts)
-                    built.append(d.re[: npts * k].reshape((npts, k), order="F").copy())
-                elif g > 1:
-                    built.append(np.zeros((0, g - 1)))
-                else:
-                    built.append(d.matrix())
+                built.append(a[3].matrix())
         return built, lambda p: [(p, None)]
 
     if f == "ordered_find_c":
-        return [x.vec() for x in a], lambda r: [
+        return [x.vector() for x in a], lambda r: [
             (r[0].astype(np.float64), None), ((r[1] + 1).astype(np.float64), None)]
     if f in ("ordered_merge_c", "rank_positions"):
-        return [x.vec() for x in a], lambda v: [(v, None)]
+        return [x.vector() for x in a], lambda v: [(v, None)]
     if f == "preceding_index_c":
-        return [x.vec() for x in a], lambda v: [((v + 1).astype(np.float64), None)]
+        return [x.vector() for x in a], lambda v: [((v + 1).astype(np.float64), None)]
     if f == "running_peak_c":
+        if any(x.dims and x.numel for x in a):
+            raise Inexpressible("running_peak_c takes 1-D and 2-D arrays in Python")
         return [x.matrix() for x in a], lambda v: [(v.ravel(order="F"), None)]
     if f == "active_bounds_c":
-        built = [a[0].vec()] + [x.first() for x in a[1:3]]
+        built = [a[0].vector()] + [x.first() for x in a[1:3]]
         return built, lambda r: [(np.array([r[0] + 1.0]), None), (np.array([r[1] + 1.0]), None)]
     if f == "density_tidy_c":
-        built = [a[0].vec()] + [x.first() for x in a[1:2]]
+        built = [a[0].vector()] + [x.first() for x in a[1:2]]
         return built, lambda v: [(v, None)]
     raise Inexpressible("unknown function " + f)
 
 
 def bits(x):
     return np.ascontiguousarray(x, dtype=np.float64).view(np.uint64)
+
+
+# Arguments that are matrices in Python too, by function: position in the MATLAB call.
+MATRIX_ARGUMENTS = {"cirjump_timed_c": {7}, "gridded_cf_c": {3, 5}, "grid_poly3_c2": {3},
+                    "mixed_default_pmf3": {3}, "running_peak_c": {0}}
+
+
+def orientation_only(case):
+    """A MATLAB call refused only for the orientation of a vector (a row where a column is
+    read, or the reverse): no vector argument of the case is a matrix. Python's 1-D arrays
+    have no orientation, so such a call has nothing to compare."""
+    matrices = MATRIX_ARGUMENTS.get(case.function, set())
+    return case.error.endswith(":badShape") and not any(
+        x.is_matrix() for k, x in enumerate(case.inputs) if k not in matrices)

@@ -5,7 +5,7 @@ import numpy as np
 import pytest
 
 import cirjump
-from case_table import Inexpressible, bits, map_call, swap_classes
+from case_table import Inexpressible, bits, map_call, orientation_only, swap_classes
 from conftest import case_ids
 
 # Python has no sparse class: a sparse matrix is refused as not a numeric array.
@@ -24,11 +24,16 @@ def test_case(linux_results, function, label):
     fn = getattr(cirjump, function)
     if case.status == "error":
         reason = case.error.split(":", 1)[1]
-        with pytest.raises((cirjump.Error, cirjump.ArgumentTypeError)) as e:
+        try:
             fn(*args)
-        assert e.value.reason == REASON_IN_PYTHON.get(reason, reason), str(e.value)
-        assert str(e.value).startswith(function + ":")
-        return
+        except cirjump.Error as e:
+            assert e.reason == REASON_IN_PYTHON.get(reason, reason), str(e)
+            assert str(e).startswith(function + ":")
+            return
+        if orientation_only(case):
+            pytest.skip("refused in MATLAB for a row or column orientation, which 1-D arrays "
+                        "do not have")
+        pytest.fail(f"the Linux build raises {case.error}; Python returns")
     got = adapt(fn(*args))
     want = [o for o in case.outputs]
     assert len(got) == len(want)
