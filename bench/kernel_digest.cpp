@@ -232,13 +232,15 @@ void utilities() {
           // as the exponent's real part and a's as the grid exponential's imaginary part:
           // the same calls, so it must give grid_exp's bits above.
           if (count > 0) {
-            std::vector<double> zr(n), zi(n), block(gridded_cf_scratch(count));
+            std::vector<double> zr(n), zi(n), values(gridded_cf_scratch(count));
+            std::vector<std::int32_t> pieces(gridded_cf_scratch(count));
             gridded_cf(zr.data(), zi.data(), 1, &h, b.data(), coefs.data(), b.data(),
-                       coefs.data(), count, std::uint32_t(b.size()), block.data(), workers);
-            // The scratch block holds R, I and both index vectors, in that order.
-            const double* rr = block.data();
+                       coefs.data(), count, std::uint32_t(b.size()), values.data(),
+                       pieces.data(), workers);
+            // The scratch holds R then I, and the index vectors of both curves.
+            const double* rr = values.data();
             const double* ri = rr + n;
-            const std::int32_t* i1 = reinterpret_cast<const std::int32_t*>(ri + n);
+            const std::int32_t* i1 = pieces.data();
             const std::int32_t* i2 = i1 + n;
             bool same = std::memcmp(rr, v.data(), n * sizeof(double)) == 0 &&
                         std::memcmp(ri, v.data(), n * sizeof(double)) == 0 &&

@@ -130,16 +130,18 @@ void grid_rows() {
       struct Call {
         std::int32_t count;
         Curve re, im;
-        std::vector<double> z, block;
+        std::vector<double> z, values;
+        std::vector<std::int32_t> pieces;
         void operator()(unsigned w) {
           const double h = 1.0 / count;
           gridded_cf(z.data(), z.data() + 1, 2, &h, re.breaks.data(), re.coefs.data(),
                      im.breaks.data(), im.coefs.data(), count, std::uint32_t(re.breaks.size()),
-                     block.data(), w);
+                     values.data(), pieces.data(), w);
         }
       };
       return Call{count, Curve(200, 41), Curve(200, 43), std::vector<double>(2 * std::size_t(count)),
-                  std::vector<double>(gridded_cf_scratch(count))};
+                  std::vector<double>(gridded_cf_scratch(count)),
+                  std::vector<std::int32_t>(gridded_cf_scratch(count))};
     });
     row("grid_poly3_c2 (bin pass and evaluation), " + size, "element", double(count), [count] {
       struct Call {

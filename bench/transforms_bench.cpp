@@ -6,6 +6,7 @@
 #include "bench/bench.h"
 #include "transforms/cirjump_cf.h"
 #include "transforms/cirjump_mgf.h"
+#include "transforms/transform_calls.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ void register_complex_transform(const char* name, Kernel kernel, double origin_r
 // from one to ten years, u = -1 and nearby (survival-type curves).
 struct Names {
   std::size_t m;
-  std::vector<double> x0, kappa, theta, sigma, l, mu, T, u, grid_start, times;
+  std::vector<double> x0, kappa, theta, sigma, l, mu, T, u, times;
   std::int32_t ncols = 0;
   explicit Names(std::size_t n)
       : m(n),
@@ -89,29 +90,22 @@ struct Names {
         l(bench::uniform(n, 0.0, 0.3, 25)),
         mu(bench::uniform(n, 0.0, 0.03, 26)),
         T(bench::uniform(n, 1.0, 10.0, 27)),
-        u(bench::uniform(n, -2.0, -0.5, 28)),
-        grid_start(n) {
-    double Tmax = 0.0;
-    for (std::size_t i = 0; i < n; ++i) {
-      Tmax = Tmax > T[i] ? Tmax : T[i];
-      const double start = T[i] - 0.25 * std::floor(4.0 * T[i]);
-      grid_start[i] = start == 0.0 ? 0.25 : start;
-    }
-    ncols = std::int32_t(std::ceil(4.0 * Tmax));
+        u(bench::uniform(n, -2.0, -0.5, 28)) {
+    cirjump_quarter_count(T.data(), std::uint32_t(n), &ncols);
     times = bench::uniform(n * std::size_t(ncols), 0.0, 10.0, 29);
   }
   double points() const { return double(m) * double(ncols); }
 };
 
-void quarterly(const Names& a, double* out) {
-  cirjump_quarterly_c(a.x0.data(), a.grid_start.data(), a.kappa.data(), a.theta.data(),
-                      a.sigma.data(), a.l.data(), a.mu.data(), out, std::int32_t(a.m), a.ncols,
-                      a.u.data());
+// The gateway's whole call on one thread: the grid starts, then the names' grids.
+void quarterly_with(decltype(&cirjump_quarterly_grid) run, const Names& a, double* out) {
+  std::vector<double> grid_start(a.m);
+  run(a.x0.data(), a.kappa.data(), a.theta.data(), a.sigma.data(), a.l.data(), a.mu.data(),
+      a.T.data(), a.u.data(), out, std::uint32_t(a.m), a.ncols, grid_start.data(), 1);
 }
+void quarterly(const Names& a, double* out) { quarterly_with(&cirjump_quarterly_grid, a, out); }
 void quarterly_traced(const Names& a, double* out) {
-  libm_trace::kernel("cirjump_quarterly_c", &cirjump_quarterly_c)(
-      a.x0.data(), a.grid_start.data(), a.kappa.data(), a.theta.data(), a.sigma.data(),
-      a.l.data(), a.mu.data(), out, std::int32_t(a.m), a.ncols, a.u.data());
+  quarterly_with(libm_trace::kernel("cirjump_quarterly_grid", &cirjump_quarterly_grid), a, out);
 }
 void timed(const Names& a, double* out) {
   cirjump_timed_c(a.x0.data(), a.times.data(), a.kappa.data(), a.theta.data(), a.sigma.data(),

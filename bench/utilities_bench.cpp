@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "bench/bench.h"
-#include "transforms/grid_exp.h"
+#include "transforms/transform_calls.h"
 #include "utilities/active_bounds_c.h"
 #include "utilities/density_tidy_c.h"
 #include "utilities/grid_bin_index_c2.h"
@@ -72,9 +72,8 @@ void register_size(std::size_t n) {
     std::vector<std::int32_t> idx(n);
     std::vector<double> v(n);
     for (auto _ : s) {
-      grid_piece_index(idx.data(), &h, b.data(), std::int32_t(n), std::uint32_t(nb));
-      grid_poly3_c2(&h, v.data(), b.data(), coefs.data(), idx.data(), std::int32_t(n),
-                    std::int32_t(nb));
+      grid_poly3_curve(&h, v.data(), b.data(), coefs.data(), idx.data(), std::int32_t(n),
+                       std::int32_t(nb), 1);
       benchmark::ClobberMemory();
     }
   });
@@ -166,33 +165,31 @@ void register_gridded() {
         bi.back() = 2.0;
       }
     };
-    auto body = [=](double* zr, double* zi, const Curves& c, std::int32_t* ir, std::int32_t* ii,
-                    double* r, double* im, bool traced) {
-      const std::int32_t cn = std::int32_t(n), bn = std::int32_t(nb);
-      grid_piece_index(ir, &h, c.br.data(), cn, std::uint32_t(nb));
-      grid_piece_index(ii, &h, c.bi.data(), cn, std::uint32_t(nb));
-      grid_poly3_c2(&h, r, c.br.data(), c.cr.data(), ir, cn, bn);
-      grid_poly3_c2(&h, im, c.bi.data(), c.ci.data(), ii, cn, bn);
-      (traced ? libm_trace::kernel("grid_exp", &grid_exp) : &grid_exp)(zr, zi, r, im, cn);
+    // The gateway's whole call on one thread.
+    auto body = [=](double* zr, double* zi, const Curves& c, std::int32_t* pieces,
+                    double* values, bool traced) {
+      (traced ? libm_trace::kernel("gridded_cf", &gridded_cf) : &gridded_cf)(
+          zr, zi, 1, &h, c.br.data(), c.cr.data(), c.bi.data(), c.ci.data(), std::int32_t(n),
+          std::uint32_t(nb), values, pieces, 1);
     };
     const std::string r = "gridded_cf_c, " + bench::size_label(n) + " grid points";
     bench::add("Transforms", r, "kernel", "element", double(n), [=](benchmark::State& s) {
       const Curves c(nb);
-      std::vector<double> zr(n), zi(n), re(n), im(n);
-      std::vector<std::int32_t> ir(n), ii(n);
+      std::vector<double> zr(n), zi(n), values(2 * n);
+      std::vector<std::int32_t> pieces(2 * n);
       for (auto _ : s) {
-        body(zr.data(), zi.data(), c, ir.data(), ii.data(), re.data(), im.data(), false);
+        body(zr.data(), zi.data(), c, pieces.data(), values.data(), false);
         benchmark::ClobberMemory();
       }
     });
     bench::add("Transforms", r, "C-library floor", "element", double(n),
                [=](benchmark::State& s) {
                  const Curves c(nb);
-                 std::vector<double> zr(n), zi(n), re(n), im(n);
-                 std::vector<std::int32_t> ir(n), ii(n);
+                 std::vector<double> zr(n), zi(n), values(2 * n);
+                 std::vector<std::int32_t> pieces(2 * n);
                  auto trace = std::make_unique<libm_trace::Trace>();
                  libm_trace_into(trace.get());
-                 body(zr.data(), zi.data(), c, ir.data(), ii.data(), re.data(), im.data(), true);
+                 body(zr.data(), zi.data(), c, pieces.data(), values.data(), true);
                  libm_trace_into(nullptr);
                  for (auto _ : s) bench::libm_floor(*trace);
                  s.counters["libm_calls_per_unit"] = double(trace->calls()) / double(n);

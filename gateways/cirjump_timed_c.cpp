@@ -2,24 +2,15 @@
 #include "gateways/per_name_arguments.h"
 #include "transforms/cirjump_mgf.h"
 
-namespace {
-constexpr const char* fn = "cirjump_timed_c";
-}
-
 void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   enum { IN_X0, IN_KAPPA, IN_THETA, IN_SIGMA, IN_L, IN_MU, IN_U, IN_TIMES, N_IN };
   enum { OUT_V };
 
-  host::Call call(fn, nlhs, plhs, nrhs, prhs);
+  host::Call call("cirjump_timed_c", nlhs, plhs, nrhs, prhs);
   call.need_inputs(N_IN);
   call.outputs_at_most(1);
-  const host::Arg x0 = call.input(IN_X0, "X0");
-  const std::uint32_t m = gateway::name_count(call, x0);
-  const double* kappa = gateway::per_name(call, IN_KAPPA, "KAPPA", m);
-  const double* theta = gateway::per_name(call, IN_THETA, "THETA", m);
-  const double* sigma = gateway::per_name(call, IN_SIGMA, "SIGMA", m);
-  const double* l = gateway::per_name(call, IN_L, "L", m);
-  const double* mu = gateway::per_name(call, IN_MU, "MU", m);
+  const gateway::NameParameters p = gateway::name_parameters(call);
+  const std::uint32_t m = p.m;
   const double* u = gateway::per_name(call, IN_U, "U", m);
   const host::Arg times = call.input(IN_TIMES, "TIMES");
   // Row i of the result reads TIMES(i, :) with m rows per column: any other row count
@@ -35,7 +26,7 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   double* v = call.output(OUT_V, m, n);
   // An empty result has no data to point into and nothing to compute.
   if (static_cast<std::uint64_t>(m) * n == 0) return;
-  cirjump_timed_parallel(x0.re, times.re, kappa, theta, sigma, l, mu, v, u,
+  cirjump_timed_parallel(p.x0, times.re, p.kappa, p.theta, p.sigma, p.l, p.mu, v, u,
                          static_cast<std::int32_t>(m), static_cast<std::int32_t>(n),
                          host::thread_count());
 }

@@ -28,7 +28,7 @@ inline void complex_transform(const char* function, TransformVector transform, i
   const double* param[N_IN] = {};
   for (int k = IN_X0; k < N_IN; ++k) {
     const host::Arg p = call.input(k, param_names[k]);
-    if (p.empty()) call.fail("emptyInput", "%s: %s must not be empty.", function, p.name);
+    if (p.empty()) call.fail("emptyInput", "%s must not be empty.", p.name);
     param[k] = p.re;
   }
   // One result per row of U_RE; an M-by-0 U_RE holds nothing to transform.

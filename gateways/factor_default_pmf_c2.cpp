@@ -6,9 +6,7 @@
 void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   enum { IN_A, IN_W, IN_X, N_IN };
   enum { OUT_P };
-  static const char fn[] = "factor_default_pmf_c2";
-
-  host::Call call(fn, nlhs, plhs, nrhs, prhs);
+  host::Call call("factor_default_pmf_c2", nlhs, plhs, nrhs, prhs);
   call.need_inputs(N_IN);
   call.outputs_at_most(1);
   const host::Arg a = call.input(IN_A, "A");
@@ -17,7 +15,5 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   const std::uint32_t n = gateway::portfolio_names(call, a, w);
 
   double* out_p = call.output(OUT_P, static_cast<std::uint64_t>(n) + 1, 1);
-  double* p = call.scratch<double>(n);
-  factor_default_pmf_c2(out_p, a.re, w.re, &x, n, p);
-  call.release(p);
+  factor_default_pmf_c2(out_p, a.re, w.re, &x, n, call.scratch<double>(n));
 }

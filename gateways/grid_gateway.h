@@ -21,8 +21,7 @@ inline std::uint32_t break_count(const host::Call& call, const host::Arg& breaks
   call.need_vector(breaks, "the breaks, ascending");
   const std::uint32_t n = breaks.length();
   if (n > 0x7fffffffu)
-    call.fail("tooLarge", "%s: %s must have fewer than 2^31 elements.", call.function(),
-              breaks.name);
+    call.fail("tooLarge", "%s must have fewer than 2^31 elements.", breaks.name);
   return n;
 }
 

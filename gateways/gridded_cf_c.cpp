@@ -21,8 +21,8 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
 
   const host::ComplexOut z = call.output_complex(OUT_Z, 1, count);
   if (count == 0) return;
-  double* block = call.scratch<double>(gridded_cf_scratch(count));
+  double* values = call.scratch<double>(gridded_cf_scratch(count));
+  std::int32_t* pieces = call.scratch<std::int32_t>(gridded_cf_scratch(count));
   gridded_cf(z.re, z.im, 1, &h, breaks_re.re, coefs_re.re, breaks_im.re, coefs_im.re, count, n,
-             block, host::thread_count());
-  call.release(block);
+             values, pieces, host::thread_count());
 }

@@ -7,9 +7,7 @@
 void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   enum { IN_A, IN_W, IN_BREAKS, IN_DENS, N_IN };
   enum { OUT_P };
-  static const char fn[] = "mixed_default_pmf3";
-
-  host::Call call(fn, nlhs, plhs, nrhs, prhs);
+  host::Call call("mixed_default_pmf3", nlhs, plhs, nrhs, prhs);
   call.need_inputs(N_IN);
   call.outputs_at_most(1);
   const host::Arg a = call.input(IN_A, "A");
@@ -42,5 +40,4 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   double* scratch = call.scratch<double>(wrapper_loss_dist_scratch(n, nbreaks, npts, workers));
   wrapper_loss_dist_parallel(out_p, a.re, w.re, breaks.re, dens.re, n, nbreaks, npts, scratch,
                              workers);
-  call.release(scratch);
 }

@@ -20,8 +20,7 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   // result's row count a signed 32-bit dimension.
   const std::uint64_t most = static_cast<std::uint64_t>(la) + lb;
   if (most > 0x7fffffffu)
-    call.fail("tooLarge", "ordered_merge_c: A and B together must have fewer than 2^31 "
-              "elements.");
+    call.fail("tooLarge", "A and B together must have fewer than 2^31 elements.");
 
   // The result's length is known only after the merge: merge into scratch, then copy.
   double* merged = call.scratch<double>(most);
@@ -29,5 +28,4 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   ordered_merge_c(merged, &k, a.re, b.re, la, lb);
   double* u = call.output(OUT_U, k, 1);
   if (k != 0) std::memcpy(u, merged, static_cast<std::size_t>(k) * sizeof(double));
-  call.release(merged);
 }

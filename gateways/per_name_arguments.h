@@ -8,17 +8,38 @@
 
 namespace gateway {
 
-// Names come from the rows of X0, a column; an X0 with rows but no columns holds no names.
-inline std::uint32_t name_count(const host::Call& call, const host::Arg& x0) {
-  call.need_column(x0, "an m-by-1 column", "one initial intensity per name");
-  return x0.empty() ? 0 : x0.rows;
-}
-
 // Data of a per-name vector, after checking it covers all m names.
 inline const double* per_name(const host::Call& call, int slot, const char* name, std::uint32_t m) {
   const host::Arg a = call.input(slot, name);
   call.need_elements(a, m, "must have at least %u elements, one per row of X0", m);
   return a.re;
+}
+
+// The model parameters of every name, the first six arguments of both per-name
+// transforms, checked in their order.
+struct NameParameters {
+  std::uint32_t m;  // names: the rows of X0
+  const double* x0;
+  const double* kappa;
+  const double* theta;
+  const double* sigma;
+  const double* l;
+  const double* mu;
+};
+
+inline NameParameters name_parameters(const host::Call& call) {
+  const host::Arg x0 = call.input(0, "X0");
+  call.need_column(x0, "an m-by-1 column", "one initial intensity per name");
+  // An X0 with rows but no columns holds no names.
+  NameParameters p;
+  p.m = x0.empty() ? 0 : x0.rows;
+  p.x0 = x0.re;
+  p.kappa = per_name(call, 1, "KAPPA", p.m);
+  p.theta = per_name(call, 2, "THETA", p.m);
+  p.sigma = per_name(call, 3, "SIGMA", p.m);
+  p.l = per_name(call, 4, "L", p.m);
+  p.mu = per_name(call, 5, "MU", p.m);
+  return p;
 }
 
 }  // namespace gateway

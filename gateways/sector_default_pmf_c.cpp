@@ -9,9 +9,7 @@
 void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   enum { IN_A, IN_W, IN_X, IN_SECTOR, IN_C, IN_YA, IN_YB, N_IN };
   enum { OUT_P };
-  static const char fn[] = "sector_default_pmf_c";
-
-  host::Call call(fn, nlhs, plhs, nrhs, prhs);
+  host::Call call("sector_default_pmf_c", nlhs, plhs, nrhs, prhs);
   call.need_inputs(N_IN);
   call.outputs_at_most(1);
   const host::Arg a = call.input(IN_A, "A");
@@ -36,24 +34,21 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
       const double s = sector.re[i];
       if (!(s >= 1.0 && s <= static_cast<double>(nsec) && std::floor(s) == s))
         call.fail("badSector",
-                  "%s: SECTOR must hold whole numbers from 1 to the number of columns of YA "
+                  "SECTOR must hold whole numbers from 1 to the number of columns of YA "
                   "(%u); element %u is %g.",
-                  fn, nsec, i + 1, s);
+                  nsec, i + 1, s);
       if (i > 0 && s < sector.re[i - 1])
-        call.fail("unsortedSector", "%s: SECTOR must be in ascending order; element %u is "
-                  "below element %u.", fn, i + 1, i);
+        call.fail("unsortedSector", "SECTOR must be in ascending order; element %u is "
+                  "below element %u.", i + 1, i);
     }
   }
 
   double* out_p = call.output(OUT_P, static_cast<std::uint64_t>(n) + 1, 1);
-  // One block for pa, pb (n each), ta, tb (n + 1 each): a single release covers it.
   const std::uint64_t len = static_cast<std::uint64_t>(n) + 1;
-  double* scratch = call.scratch<double>(2 * static_cast<std::uint64_t>(n) + 2 * len);
-  double* pa = scratch;
-  double* pb = pa + n;
-  double* ta = pb + n;
-  double* tb = ta + len;
+  double* pa = call.scratch<double>(n);
+  double* pb = call.scratch<double>(n);
+  double* ta = call.scratch<double>(len);
+  double* tb = call.scratch<double>(len);
   sector_default_pmf_c(out_p, a.re, w.re, &x, n, nsec, sector.re, c.re, ya.re, yb.re, pa, pb,
                        ta, tb);
-  call.release(scratch);
 }

@@ -55,48 +55,25 @@ unsigned thread_count() {
 
 namespace {
 
-constexpr int class_double = 6;
-
 const char* class_name(int id) {
   switch (id) {
-    case 1: return "cell";
-    case 2: return "struct";
-    case 3: return "logical";
-    case 4: return "char";
-    case 6: return "double";
-    case 7: return "single";
-    case 8: return "int8";
-    case 9: return "uint8";
-    case 10: return "int16";
-    case 11: return "uint16";
-    case 12: return "int32";
-    case 13: return "uint32";
-    case 14: return "int64";
-    case 15: return "uint64";
-    case 16: return "function_handle";
+    case mxCELL_CLASS: return "cell";
+    case mxSTRUCT_CLASS: return "struct";
+    case mxLOGICAL_CLASS: return "logical";
+    case mxCHAR_CLASS: return "char";
+    case mxDOUBLE_CLASS: return "double";
+    case mxSINGLE_CLASS: return "single";
+    case mxINT8_CLASS: return "int8";
+    case mxUINT8_CLASS: return "uint8";
+    case mxINT16_CLASS: return "int16";
+    case mxUINT16_CLASS: return "uint16";
+    case mxINT32_CLASS: return "int32";
+    case mxUINT32_CLASS: return "uint32";
+    case mxINT64_CLASS: return "int64";
+    case mxUINT64_CLASS: return "uint64";
+    case mxFUNCTION_CLASS: return "function_handle";
     default: return "unknown";
   }
-}
-
-// Message and identifier live in locals of the failing frame: nothing to free after a
-// host that unwinds or jumps out of the error call. The host gets its floating-point
-// state back before the call ends.
-[[noreturn]] void raise_v(const FpState& host_fp, const char* function, const char* reason,
-                          const char* fmt, va_list ap) {
-  char id[128];
-  char message[512];
-  std::snprintf(id, sizeof id, "%s:%s", function, reason);
-  std::vsnprintf(message, sizeof message, fmt, ap);
-  host_fp.restore();
-  backend::raise(id, message);
-}
-
-[[noreturn]] void raise(const FpState& host_fp, const char* function, const char* reason,
-                        const char* fmt, ...) __attribute__((format(printf, 4, 5)));
-void raise(const FpState& host_fp, const char* function, const char* reason, const char* fmt, ...) {
-  va_list ap;
-  va_start(ap, fmt);
-  raise_v(host_fp, function, reason, fmt, ap);
 }
 
 }  // namespace
@@ -111,48 +88,71 @@ Call::Call(const char* function, int nlhs, mxArray* plhs[], int nrhs, const mxAr
       prhs_(prhs) {}
 
 Call::~Call() {
+  give_back();
+  fp_host_.restore();
+}
+
+void Call::give_back() const {
+  for (void*& p : scratch_) {
+    if (p != nullptr) backend::release(p);
+    p = nullptr;
+  }
   for (mxArray*& a : unplaced_) {
     if (a != nullptr) backend::destroy(a);
     a = nullptr;
   }
+}
+
+// Identifier and message live in locals of the failing frames: nothing to free after a
+// host that unwinds or jumps out of the error call. What the call took goes back first,
+// and the host gets its floating-point state back before the call ends.
+void Call::raise(const char* reason, const char* text) const {
+  char id[128];
+  std::snprintf(id, sizeof id, "%s:%s", function_, reason);
+  give_back();
   fp_host_.restore();
+  backend::raise(id, function_, text);
+}
+
+void Call::fail(const char* reason, const char* fmt, ...) const {
+  char text[512];
+  va_list ap;
+  va_start(ap, fmt);
+  std::vsnprintf(text, sizeof text, fmt, ap);
+  va_end(ap);
+  raise(reason, text);
 }
 
 void Call::need_inputs(int n) const {
   if (nrhs_ < n)
-    raise(fp_host_, function_, "notEnoughInputs", "%s: %d input %s required, %d %s given.",
-          function_, n, n == 1 ? "argument is" : "arguments are", nrhs_,
-          nrhs_ == 1 ? "was" : "were");
+    fail("notEnoughInputs", "%d input %s required, %d %s given.", n,
+         n == 1 ? "argument is" : "arguments are", nrhs_, nrhs_ == 1 ? "was" : "were");
 }
 
 void Call::outputs_at_most(int n) const {
   if (nlhs_ > n)
-    raise(fp_host_, function_, "tooManyOutputs", "%s: %d outputs were requested; it returns %s %d.",
-          function_, nlhs_, n == 1 ? "only" : "at most", n);
+    fail("tooManyOutputs", "%d outputs were requested; it returns %s %d.", nlhs_,
+         n == 1 ? "only" : "at most", n);
 }
 
 const mxArray* Call::argument(int slot, const char* name) const {
   if (slot >= nrhs_ || prhs_ == nullptr || prhs_[slot] == nullptr)
-    raise(fp_host_, function_, "notEnoughInputs", "%s: argument %s (position %d) is missing.",
-          function_, name, slot + 1);
+    fail("notEnoughInputs", "argument %s (position %d) is missing.", name, slot + 1);
   return prhs_[slot];
 }
 
 Arg Call::input(int slot, const char* name) const {
   const mxArray* a = argument(slot, name);
   const int cls = backend::class_id(a);
-  if (cls != class_double)
-    raise(fp_host_, function_, "notDouble", "%s: %s must be a double array, not %s.", function_,
-          name, class_name(cls));
+  if (cls != mxDOUBLE_CLASS)
+    fail("notDouble", "%s must be a double array, not %s.", name, class_name(cls));
   if (backend::is_sparse(a))
-    raise(fp_host_, function_, "sparseInput", "%s: %s must be a full matrix, not sparse.",
-          function_, name);
+    fail("sparseInput", "%s must be a full matrix, not sparse.", name);
   const std::uint64_t m = backend::rows(a);
   const std::uint64_t n = backend::cols(a);
   const std::uint64_t k = backend::numel(a);
   if (m > UINT32_MAX || n > UINT32_MAX || k > UINT32_MAX)
-    raise(fp_host_, function_, "tooLarge", "%s: %s has more than 4294967295 elements or rows.",
-          function_, name);
+    fail("tooLarge", "%s has more than 4294967295 elements or rows.", name);
   Arg r;
   r.re = k == 0 ? nullptr : backend::real_data(a);
   r.rows = static_cast<std::uint32_t>(m);
@@ -165,8 +165,7 @@ Arg Call::input(int slot, const char* name) const {
 
 double Call::scalar(int slot, const char* name) const {
   const Arg a = input(slot, name);
-  if (a.empty())
-    raise(fp_host_, function_, "emptyInput", "%s: %s must not be empty.", function_, name);
+  if (a.empty()) fail("emptyInput", "%s must not be empty.", name);
   return a.re[0];
 }
 
@@ -174,8 +173,7 @@ std::int32_t Call::count(int slot, const char* name) const {
   const double v = scalar(slot, name);
   // Truncation toward zero must land in the signed 32-bit range; NaN fails both tests.
   if (!(v > -2147483649.0 && v < 2147483648.0))
-    raise(fp_host_, function_, "badCount",
-          "%s: %s must be a number within the 32-bit integer range.", function_, name);
+    fail("badCount", "%s must be a number within the 32-bit integer range.", name);
   return static_cast<std::int32_t>(v);
 }
 
@@ -197,25 +195,29 @@ void describe_dims(const Arg& a, char* out, std::size_t len) {
 
 }  // namespace
 
-void Call::shape_error_v(const Arg& a, const char* reason, const char* fmt, va_list ap) const {
-  char need[320];
+void Call::shape_error(const Arg& a, const char* reason, const char* need) const {
   char dims[96];
-  std::vsnprintf(need, sizeof need, fmt, ap);
   describe_dims(a, dims, sizeof dims);
-  raise(fp_host_, function_, reason, "%s: %s %s; it is %s.", function_, a.name, need, dims);
+  fail(reason, "%s %s; it is %s.", a.name, need, dims);
 }
 
 void Call::fail_shape(const Arg& a, const char* reason, const char* fmt, ...) const {
+  char need[320];
   va_list ap;
   va_start(ap, fmt);
-  shape_error_v(a, reason, fmt, ap);
+  std::vsnprintf(need, sizeof need, fmt, ap);
+  va_end(ap);
+  shape_error(a, reason, need);
 }
 
 void Call::need_elements(const Arg& a, std::uint64_t n, const char* fmt, ...) const {
   if (a.numel >= n) return;
+  char need[320];
   va_list ap;
   va_start(ap, fmt);
-  shape_error_v(a, "tooShort", fmt, ap);
+  std::vsnprintf(need, sizeof need, fmt, ap);
+  va_end(ap);
+  shape_error(a, "tooShort", need);
 }
 
 void Call::need_column(const Arg& a, const char* shape, const char* role) const {
@@ -234,9 +236,8 @@ void Call::need_vector(const Arg& a, const char* role) const {
 void Call::check_dims(std::uint64_t m, std::uint64_t n) const {
   if (m > backend::max_dim || n > backend::max_dim ||
       (m != 0 && n > (SIZE_MAX / sizeof(double)) / m))
-    raise(fp_host_, function_, "tooLarge",
-          "%s: the result would be %llu-by-%llu, too large for the host.", function_,
-          static_cast<unsigned long long>(m), static_cast<unsigned long long>(n));
+    fail("tooLarge", "the result would be %llu-by-%llu, too large for the host.",
+         static_cast<unsigned long long>(m), static_cast<unsigned long long>(n));
 }
 
 void Call::place(int slot, mxArray* a) {
@@ -252,7 +253,7 @@ void Call::place(int slot, mxArray* a) {
     }
   }
   backend::destroy(a);
-  raise(fp_host_, function_, "internal", "%s: too many unplaced outputs.", function_);
+  fail("internal", "too many unplaced outputs.");
 }
 
 double* Call::output(int slot, std::uint64_t m, std::uint64_t n) {
@@ -276,8 +277,7 @@ double* Call::output_shaped_as(int slot, const Arg& x) {
   const int nd = x.array != nullptr ? backend::ndims(x.array) : 2;
   if (nd <= 2) return output(slot, x.rows, x.cols);
   if (nd > backend::max_ndims)
-    raise(fp_host_, function_, "tooLarge", "%s: %s has more than %d dimensions.", function_,
-          x.name, backend::max_ndims);
+    fail("tooLarge", "%s has more than %d dimensions.", x.name, backend::max_ndims);
   std::uint64_t dims[backend::max_ndims];
   for (int k = 0; k < nd; ++k) {
     dims[k] = backend::dim(x.array, k);
@@ -297,27 +297,20 @@ std::int32_t* Call::output_int32_column(int slot, std::uint64_t n) {
 }
 
 void* Call::take(std::uint64_t n, std::size_t size, bool zeroed) const {
+  void** slot = scratch_;
+  while (slot < scratch_ + max_scratch && *slot != nullptr) ++slot;
+  if (slot == scratch_ + max_scratch) fail("internal", "too many scratch blocks.");
   if (n > SIZE_MAX / size)
-    raise(fp_host_, function_, "tooLarge",
-          "%s: scratch of %llu elements is too large for this host.", function_,
-          static_cast<unsigned long long>(n));
+    fail("tooLarge", "scratch of %llu elements is too large for this host.",
+         static_cast<unsigned long long>(n));
   // Never ask for zero bytes: some allocators answer with a null pointer.
   const std::size_t bytes = n == 0 ? size : static_cast<std::size_t>(n) * size;
   void* p = zeroed ? backend::allocate_zeroed(bytes) : backend::allocate(bytes);
   if (p == nullptr)
-    raise(fp_host_, function_, "outOfMemory", "%s: out of memory for %llu bytes of scratch.",
-          function_, static_cast<unsigned long long>(bytes));
+    fail("outOfMemory", "out of memory for %llu bytes of scratch.",
+         static_cast<unsigned long long>(bytes));
+  *slot = p;
   return p;
-}
-
-void Call::release(void* p) const {
-  if (p != nullptr) backend::release(p);
-}
-
-void Call::fail(const char* reason, const char* fmt, ...) const {
-  va_list ap;
-  va_start(ap, fmt);
-  raise_v(fp_host_, function_, reason, fmt, ap);
 }
 
 }  // namespace host

@@ -1,14 +1,16 @@
 // The host layer every gateway uses: checked access to the caller's arguments, output
 // creation into the slots the host offers, scratch from the host's allocator, and errors
-// raised with an identifier "<function>:<reason>". The back end (MATLAB ABI or Octave's
-// own interface) is chosen by the include path that provides host_backend.h.
+// raised with an identifier "<function>:<reason>" and a message "<function>: <text>", the
+// name put in front here and nowhere else. The back end (MATLAB ABI or Octave's own
+// interface) is chosen by the include path that provides host_backend.h.
 //
-// Error discipline: every check runs before any scratch is taken, so an error never
-// strands memory of ours. A host that ends a call on out-of-memory reclaims what its
-// allocator and its array constructors handed out, which covers the only later failures.
+// Scratch and outputs the host offered no slot for belong to the Call: it hands them
+// back when the call returns and, before raising, on every error of ours, since a host
+// that ends a call on error jumps past our destructors. Only an out-of-memory raised by
+// the host itself, inside its own allocator or array constructor, skips that; such a
+// host reclaims what the call took, as it does for any extension.
 #pragma once
 
-#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 
@@ -122,8 +124,8 @@ class Call {
   double* output_shaped_as(int slot, const Arg& a);
   std::int32_t* output_int32_column(int slot, std::uint64_t n);
 
-  // Scratch of n elements from the host's allocator, garbage-filled or zero-filled;
-  // hand it back with release() before returning.
+  // Scratch of n elements from the host's allocator, garbage-filled or zero-filled,
+  // handed back by the Call when the call ends, whichever way it ends.
   template <class T>
   T* scratch(std::uint64_t n) const {
     return static_cast<T*>(take(n, sizeof(T), false));
@@ -132,22 +134,22 @@ class Call {
   T* scratch_zeroed(std::uint64_t n) const {
     return static_cast<T*>(take(n, sizeof(T), true));
   }
-  void release(void* p) const;
 
-  // Ends the call with <function>:<reason> and a message that should start with the
-  // function's name.
+  // Ends the call with <function>:<reason> and the message "<function>: <fmt>".
   [[noreturn]] void fail(const char* reason, const char* fmt, ...) const
       __attribute__((format(printf, 3, 4)));
 
  private:
   static constexpr int max_outputs = 4;
+  static constexpr int max_scratch = 8;
 
   const mxArray* argument(int slot, const char* name) const;
   void place(int slot, mxArray* a);
   void* take(std::uint64_t n, std::size_t size, bool zeroed) const;
   void check_dims(std::uint64_t m, std::uint64_t n) const;
-  [[noreturn]] void shape_error_v(const Arg& a, const char* reason, const char* fmt,
-                                  va_list ap) const;
+  [[noreturn]] void shape_error(const Arg& a, const char* reason, const char* need) const;
+  [[noreturn]] void raise(const char* reason, const char* text) const;
+  void give_back() const;
 
   FpState fp_host_;
   const char* function_;
@@ -156,7 +158,9 @@ class Call {
   mxArray** plhs_;
   int nrhs_;
   const mxArray** prhs_;
-  mxArray* unplaced_[max_outputs] = {};
+  // Mutable: every check is const and may raise, and raising gives these back.
+  mutable mxArray* unplaced_[max_outputs] = {};
+  mutable void* scratch_[max_scratch] = {};
 };
 
 }  // namespace host

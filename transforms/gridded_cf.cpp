@@ -9,14 +9,13 @@
 
 void gridded_cf(double* z_re, double* z_im, std::ptrdiff_t z_stride, const double* h,
                 const double* breaks_re, const double* coefs_re, const double* breaks_im,
-                const double* coefs_im,
-                std::int32_t count, std::uint32_t n, double* block, unsigned workers) {
-  // R, I and both index vectors: 24 bytes per point, doubles first.
+                const double* coefs_im, std::int32_t count, std::uint32_t n, double* values,
+                std::int32_t* pieces, unsigned workers) {
   const std::size_t points = static_cast<std::size_t>(count);
-  double* r = block;
-  double* im = block + points;
-  std::int32_t* idx_re = reinterpret_cast<std::int32_t*>(block + 2 * points);
-  std::int32_t* idx_im = idx_re + points;
+  double* r = values;
+  double* im = values + points;
+  std::int32_t* idx_re = pieces;
+  std::int32_t* idx_im = pieces + points;
   const std::int32_t nn = static_cast<std::int32_t>(n);
   const unsigned w = par::plan(workers, points, gridded_cf_points_per_worker);
   if (w <= 1) {
@@ -40,12 +39,12 @@ void gridded_cf(double* z_re, double* z_im, std::ptrdiff_t z_stride, const doubl
   grid_piece_index_join(idx_im, h, breaks_im, count, n, chunk);
   // The evaluation and the exponential read and write point j only, so each range runs
   // them on its own points.
-  auto values = [&](std::size_t b, std::size_t e, unsigned) {
+  auto evaluate = [&](std::size_t b, std::size_t e, unsigned) {
     const std::int32_t j0 = static_cast<std::int32_t>(b), j1 = static_cast<std::int32_t>(e);
     grid_poly3_range(h, r, breaks_re, coefs_re, idx_re, j0, j1, nn);
     grid_poly3_range(h, im, breaks_im, coefs_im, idx_im, j0, j1, nn);
     const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(b) * z_stride;
     grid_exp_strided(z_re + at, z_im + at, z_stride, r + b, im + b, j1 - j0);
   };
-  par::for_ranges(w, points, static_cast<std::size_t>(chunk), values);
+  par::for_ranges(w, points, static_cast<std::size_t>(chunk), evaluate);
 }

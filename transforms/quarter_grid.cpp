@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "transforms/cirjump_mgf.h"
+
 bool cirjump_quarter_count(const double* T, std::uint32_t m, std::int32_t* ncols) {
   double Tmax = 0.0;
   for (std::uint32_t i = 0; i < m; ++i) Tmax = Tmax > T[i] ? Tmax : T[i];
@@ -18,4 +20,13 @@ void cirjump_grid_starts(double* grid_start, const double* T, std::uint32_t m) {
     const double start = T[i] - 0.25 * std::floor(4.0 * T[i]);
     grid_start[i] = start == 0.0 ? 0.25 : start;
   }
+}
+
+void cirjump_quarterly_grid(const double* x0, const double* kappa, const double* theta,
+                            const double* sigma, const double* l, const double* mu,
+                            const double* T, const double* u, double* out, std::uint32_t m,
+                            std::int32_t ncols, double* grid_start, unsigned workers) {
+  cirjump_grid_starts(grid_start, T, m);
+  cirjump_quarterly_parallel(x0, grid_start, kappa, theta, sigma, l, mu, out,
+                             static_cast<std::int32_t>(m), ncols, u, workers);
 }

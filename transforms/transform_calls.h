@@ -49,18 +49,28 @@ bool cirjump_quarter_count(const double* T, std::uint32_t m, std::int32_t* ncols
 // number of quarters starts at 0.25, not 0.
 void cirjump_grid_starts(double* grid_start, const double* T, std::uint32_t m);
 
-// Scratch doubles gridded_cf for `count` points needs.
+// The whole of cirjump_quarterly_c: V(i, j) at out[i + m*j] for i < m, j < ncols (the
+// count cirjump_quarter_count gave), at the j-th time of name i's grid. `grid_start` is
+// scratch of m doubles.
+void cirjump_quarterly_grid(const double* x0, const double* kappa, const double* theta,
+                            const double* sigma, const double* l, const double* mu,
+                            const double* T, const double* u, double* out, std::uint32_t m,
+                            std::int32_t ncols, double* grid_start, unsigned workers);
+
+// Elements gridded_cf for `count` points needs in each of its two scratch arrays: the
+// values of both cubics, and the piece index of every point on both.
 inline std::uint64_t gridded_cf_scratch(std::int32_t count) {
-  return 3 * static_cast<std::uint64_t>(count > 0 ? count : 0);
+  return 2 * static_cast<std::uint64_t>(count > 0 ? count : 0);
 }
 
 // z_j = exp(R_j) (cos I_j + i sin I_j) for the cubics (breaks_re, coefs_re) and
 // (breaks_im, coefs_im), n breaks each, on x_j = j h, j < count (count > 0), the parts of
-// z_j at z_re[j * z_stride] and z_im[j * z_stride]. `block` holds gridded_cf_scratch(count)
-// doubles.
-void gridded_cf(double* z_re, double* z_im, std::ptrdiff_t z_stride, const double* h, const double* breaks_re,
-                const double* coefs_re, const double* breaks_im, const double* coefs_im,
-                std::int32_t count, std::uint32_t n, double* block, unsigned workers);
+// z_j at z_re[j * z_stride] and z_im[j * z_stride]. `values` and `pieces` each hold
+// gridded_cf_scratch(count) elements.
+void gridded_cf(double* z_re, double* z_im, std::ptrdiff_t z_stride, const double* h,
+                const double* breaks_re, const double* coefs_re, const double* breaks_im,
+                const double* coefs_im, std::int32_t count, std::uint32_t n, double* values,
+                std::int32_t* pieces, unsigned workers);
 
 // About 30 ns a point: a worker for every 4096 points at most (some 120 us of work).
 inline constexpr std::uint64_t gridded_cf_points_per_worker = 4096;

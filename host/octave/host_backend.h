@@ -9,7 +9,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include <mex.h>
 
@@ -38,14 +37,10 @@ inline mxArray* create_double_nd(int ndim, const std::uint64_t* dims) {
   for (int k = 0; k < ndim; ++k) d[k] = static_cast<mwSize>(dims[k]);
   return mxCreateNumericArray(static_cast<mwSize>(ndim), d, mxDOUBLE_CLASS, mxREAL);
 }
-// Octave puts "<name>: " in front of every extension's error message itself; our
-// messages already start that way, so the copy in ours is dropped to show it once.
-[[noreturn]] inline void raise(const char* id, const char* message) {
-  const char* name = mexFunctionName();
-  const std::size_t k = name != nullptr ? std::strlen(name) : 0;
-  if (k != 0 && std::strncmp(message, name, k) == 0 && message[k] == ':' && message[k + 1] == ' ')
-    message += k + 2;
-  mexErrMsgIdAndTxt(id, "%s", message);
+// Octave puts "<function>: " in front of every extension's error message itself, from
+// the name it loaded the file under: the text goes as it is.
+[[noreturn]] inline void raise(const char* id, const char*, const char* text) {
+  mexErrMsgIdAndTxt(id, "%s", text);
   __builtin_unreachable();
 }
 

@@ -236,10 +236,8 @@ PyObject* quarterly(FASTCALL_ARGS) {
   if (start.p == nullptr) return no_memory(start.p);
   double* v = py::doubles(out.get());
   Py_BEGIN_ALLOW_THREADS
-  cirjump_grid_starts(start.p, k.T.data, mm);
-  cirjump_quarterly_parallel(k.x0.data, start.p, k.kappa.data, k.theta.data, k.sigma.data,
-                             k.l.data, k.mu.data, v, static_cast<std::int32_t>(m), ncols,
-                             k.u.data, workers);
+  cirjump_quarterly_grid(k.x0.data, k.kappa.data, k.theta.data, k.sigma.data, k.l.data,
+                         k.mu.data, k.T.data, k.u.data, v, mm, ncols, start.p, workers);
   Py_END_ALLOW_THREADS
   return out.release();
 }
@@ -311,12 +309,14 @@ PyObject* gridded(FASTCALL_ARGS) {
   Ref out(py::zeros_1d(static_cast<std::uint64_t>(count), NPY_CDOUBLE));
   if (out.get() == nullptr) return nullptr;
   if (count == 0) return out.release();
-  Scratch<double> block(gridded_cf_scratch(count));
-  if (block.p == nullptr) return no_memory(block.p);
+  Scratch<double> values(gridded_cf_scratch(count));
+  if (values.p == nullptr) return no_memory(values.p);
+  Scratch<std::int32_t> pieces(gridded_cf_scratch(count));
+  if (pieces.p == nullptr) return no_memory(pieces.p);
   double* z = py::doubles(out.get());
   Py_BEGIN_ALLOW_THREADS
   gridded_cf(z, z + 1, 2, &h, breaks_re.data, coefs_re.data, breaks_im.data, coefs_im.data,
-             count, n, block.p, workers);
+             count, n, values.p, pieces.p, workers);
   Py_END_ALLOW_THREADS
   return out.release();
 }

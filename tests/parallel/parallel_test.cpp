@@ -218,21 +218,25 @@ void grid_curves() {
       grid_poly3_curve(&h, v1.data(), b.data(), coefs.data(), idx1.data(), count, std::int32_t(n), 1);
       // gridded_cf with interleaved parts, as a host with complex arrays asks for them; its
       // scratch (values and indices of both curves) is compared too.
-      std::vector<double> z1(2 * std::size_t(count)), block1(gridded_cf_scratch(count));
-      std::vector<double> z(z1.size()), block(block1.size());
+      std::vector<double> z1(2 * std::size_t(count)), values1(gridded_cf_scratch(count));
+      std::vector<std::int32_t> pieces1(values1.size());
+      std::vector<double> z(z1.size()), values(values1.size());
+      std::vector<std::int32_t> pieces(values1.size());
       const std::vector<double>& b_im = sets[set % 4];
       gridded_cf(z1.data(), z1.data() + 1, 2, &h, b.data(), coefs.data(), b_im.data(),
-                 coefs_im.data(), count, std::uint32_t(n), block1.data(), 1);
+                 coefs_im.data(), count, std::uint32_t(n), values1.data(), pieces1.data(), 1);
       for (unsigned w : worker_counts()) {
         std::fill(v.begin(), v.end(), 7.0);
         grid_poly3_curve(&h, v.data(), b.data(), coefs.data(), idx.data(), count, std::int32_t(n), w);
         const std::string what = "breaks " + std::to_string(set) + ", h " + std::to_string(h);
         expect(same(v, v1) && same(idx, idx1), label(("grid_poly3_curve, " + what).c_str(), w));
         std::fill(z.begin(), z.end(), 7.0);
-        std::fill(block.begin(), block.end(), 7.0);
+        std::fill(values.begin(), values.end(), 7.0);
+        std::fill(pieces.begin(), pieces.end(), 7);
         gridded_cf(z.data(), z.data() + 1, 2, &h, b.data(), coefs.data(), b_im.data(),
-                   coefs_im.data(), count, std::uint32_t(n), block.data(), w);
-        expect(same(z, z1) && same(block, block1), label(("gridded_cf, " + what).c_str(), w));
+                   coefs_im.data(), count, std::uint32_t(n), values.data(), pieces.data(), w);
+        expect(same(z, z1) && same(values, values1) && same(pieces, pieces1),
+               label(("gridded_cf, " + what).c_str(), w));
       }
     }
   }
