@@ -12,18 +12,6 @@
 #include <sstream>
 #include <stdexcept>
 
-extern "C" {
-double* mxGetPr(const mxArray* a);
-double* mxGetPi(const mxArray* a);
-void* mxGetData(const mxArray* a);
-size_t mxGetM(const mxArray* a);
-size_t mxGetN(const mxArray* a);
-int mxGetClassID(const mxArray* a);
-bool mxIsComplex(const mxArray* a);
-int mxGetNumberOfDimensions_700(const mxArray* a);
-const int* mxGetDimensions_700(const mxArray* a);
-}
-
 #ifndef TH_DEFAULT_MEX_DIR
 #define TH_DEFAULT_MEX_DIR "."
 #endif

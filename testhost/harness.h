@@ -8,19 +8,20 @@
 #include <string>
 #include <vector>
 
+#include "host/matlab/mx_api.h"
 #include "testhost/testhost.h"
 
 namespace th {
 
 enum Class : int {
-  Logical = 3,
-  Char = 4,
-  Double = 6,
-  Single = 7,
-  Int8 = 8,
-  Uint8 = 9,
-  Int32 = 12,
-  Uint32 = 13,
+  Logical = mxLOGICAL_CLASS,
+  Char = mxCHAR_CLASS,
+  Double = mxDOUBLE_CLASS,
+  Single = mxSINGLE_CLASS,
+  Int8 = mxINT8_CLASS,
+  Uint8 = mxUINT8_CLASS,
+  Int32 = mxINT32_CLASS,
+  Uint32 = mxUINT32_CLASS,
 };
 
 // An owned host array.

@@ -13,6 +13,7 @@
 #include <map>
 #include <set>
 
+#include "host/matlab/mx_api.h"
 #include "testhost/testhost.h"
 
 #if defined(_WIN32)
@@ -168,10 +169,10 @@ mxArray* checked(const mxArray* a, const char* op) {
 
 std::size_t element_size(int cls) {
   switch (cls) {
-    case 3: case 8: case 9: return 1;   // logical, int8, uint8
-    case 4: case 10: case 11: return 2; // char, int16, uint16
-    case 7: case 12: case 13: return 4; // single, int32, uint32
-    case 6: case 14: case 15: return 8; // double, int64, uint64
+    case mxLOGICAL_CLASS: case mxINT8_CLASS: case mxUINT8_CLASS: return 1;
+    case mxCHAR_CLASS: case mxINT16_CLASS: case mxUINT16_CLASS: return 2;
+    case mxSINGLE_CLASS: case mxINT32_CLASS: case mxUINT32_CLASS: return 4;
+    case mxDOUBLE_CLASS: case mxINT64_CLASS: case mxUINT64_CLASS: return 8;
     default: return 8;
   }
 }
@@ -264,14 +265,17 @@ TH_API size_t mxGetNumberOfElements(const mxArray* a) {
   const mxArray* p = checked(a, "mxGetNumberOfElements");
   return p->m * p->n;
 }
-TH_API int mxGetClassID(const mxArray* a) { return checked(a, "mxGetClassID")->cls; }
+TH_API mxClassID mxGetClassID(const mxArray* a) {
+  return static_cast<mxClassID>(checked(a, "mxGetClassID")->cls);
+}
 TH_API bool mxIsSparse(const mxArray* a) { return checked(a, "mxIsSparse")->sparse; }
 TH_API bool mxIsComplex(const mxArray* a) { return checked(a, "mxIsComplex")->complex; }
 
-TH_API mxArray* mxCreateDoubleMatrix_700(int m, int n, int flag) {
+TH_API mxArray* mxCreateDoubleMatrix_700(int m, int n, mxComplexity flag) {
   if (m < 0 || n < 0) die("mxCreateDoubleMatrix_700 with a negative dimension");
-  if (flag != 0 && flag != 1) die("mxCreateDoubleMatrix_700 with a bad complexity flag");
-  return make(6, static_cast<std::size_t>(m), static_cast<std::size_t>(n), flag == 1);
+  if (flag != mxREAL && flag != mxCOMPLEX) die("mxCreateDoubleMatrix_700 with a bad complexity flag");
+  return make(mxDOUBLE_CLASS, static_cast<std::size_t>(m), static_cast<std::size_t>(n),
+              flag == mxCOMPLEX);
 }
 
 TH_API int mxGetNumberOfDimensions_700(const mxArray* a) {
@@ -281,15 +285,16 @@ TH_API const int* mxGetDimensions_700(const mxArray* a) {
   return checked(a, "mxGetDimensions_700")->dims;
 }
 
-TH_API mxArray* mxCreateNumericArray_700(int ndim, const int* dims, int cls, int flag) {
+TH_API mxArray* mxCreateNumericArray_700(int ndim, const int* dims, mxClassID cls,
+                                         mxComplexity flag) {
   if (ndim < 2 || ndim > th_max_dims)
     die("mxCreateNumericArray_700: the number of dimensions is not 2 to th_max_dims");
   for (int k = 0; k < ndim; ++k)
     if (dims[k] < 0) die("mxCreateNumericArray_700 with a negative dimension");
-  if (flag != 0 && flag != 1) die("mxCreateNumericArray_700 with a bad complexity flag");
+  if (flag != mxREAL && flag != mxCOMPLEX) die("mxCreateNumericArray_700 with a bad complexity flag");
   std::size_t dims_z[th_max_dims];
   for (int k = 0; k < ndim; ++k) dims_z[k] = static_cast<std::size_t>(dims[k]);
-  return make_nd(cls, ndim, dims_z, flag == 1);
+  return make_nd(cls, ndim, dims_z, flag == mxCOMPLEX);
 }
 
 TH_API void mxDestroyArray(mxArray* a) {
@@ -325,7 +330,7 @@ TH_API mxArray* th_create_nd(int cls, int ndim, const size_t* dims, bool complex
 TH_API mxArray* th_create_sparse(size_t m, size_t n, size_t nzmax) {
   auto* a = new mxArray_tag{};
   a->magic = magic;
-  a->cls = 6;
+  a->cls = mxDOUBLE_CLASS;
   a->sparse = true;
   a->m = m;
   a->n = n;

@@ -10,14 +10,6 @@
 
 #include "testhost/harness.h"
 
-extern "C" {
-double* mxGetPr(const mxArray* a);
-size_t mxGetM(const mxArray* a);
-size_t mxGetN(const mxArray* a);
-int mxGetClassID(const mxArray* a);
-bool mxIsSparse(const mxArray* a);
-}
-
 namespace fuzz {
 
 constexpr std::uint64_t any = ~std::uint64_t{0};
@@ -27,7 +19,7 @@ struct In {
   const std::vector<const mxArray*>& args;
 
   bool full_double(int i) const {
-    return i < static_cast<int>(args.size()) && mxGetClassID(args[i]) == 6 &&
+    return i < static_cast<int>(args.size()) && mxGetClassID(args[i]) == mxDOUBLE_CLASS &&
            !mxIsSparse(args[i]);
   }
   std::uint64_t rows(int i) const { return mxGetM(args[i]); }
@@ -54,7 +46,7 @@ struct In {
 };
 
 struct Out {
-  int cls = 6;  // 6 double, 12 int32
+  int cls = mxDOUBLE_CLASS;
   std::uint64_t rows = any;
   std::uint64_t cols = any;
   bool complex = false;
@@ -119,7 +111,7 @@ inline void pmf_row(const In& in, Out o[]) {
   o[0] = {6, 1, plus1(in.dim_or_any(1, in.cols(1))), false};
 }
 
-inline void bin_index(const In& in, Out o[]) { o[0] = {12, in.count(1), 1, false}; }
+inline void bin_index(const In& in, Out o[]) { o[0] = {mxINT32_CLASS, in.count(1), 1, false}; }
 
 inline void poly3(const In& in, Out o[]) { o[0] = {6, 1, in.count(1), false}; }
 
