@@ -199,6 +199,7 @@ Result Mex::call(const std::vector<const mxArray*>& args, int nlhs) const {
   r.fault = o.fault;
   r.leaked_arrays = o.leaked_arrays;
   r.leaked_blocks = o.leaked_blocks;
+  r.held_blocks = o.held_blocks;
   for (int i = 0; i < slots; ++i) {
     if (th_is_array(plhs[i])) {
       if (!th_canaries_intact(plhs[i])) r.fault = "an output's canary was overwritten";

@@ -73,6 +73,7 @@ struct Result {
   std::vector<Array> out;  // max(nlhs, 1) slots; an unfilled slot holds no array
   int leaked_arrays = 0;
   int leaked_blocks = 0;
+  int held_blocks = 0;  // scratch still held when an error was raised
   bool args_intact = true;  // every argument's bytes and canaries as before the call
 
   bool raised(const std::string& want_id) const { return !ok && fault.empty() && id == want_id; }

@@ -72,7 +72,8 @@ TH_API void th_invoke(th_entry entry, int nlhs, mxArray** plhs, int nrhs, const 
   const int status = sigsetjmp(env, 1);
   if (status == 0) entry(nlhs, plhs, nrhs, prhs);
   outcome->status = status;
-  th_call_end(status != 0, plhs, slots, &outcome->leaked_arrays, &outcome->leaked_blocks);
+  th_call_end(status != 0, plhs, slots, &outcome->leaked_arrays, &outcome->leaked_blocks,
+              &outcome->held_blocks);
   if (status != 0)
     for (int i = 0; i < slots; ++i) plhs[i] = nullptr;
   active = outer;

@@ -156,7 +156,8 @@ TH_API void th_invoke(th_entry entry, int nlhs, mxArray** plhs, int nrhs, const 
   }
   const int slots = nlhs > 1 ? nlhs : 1;
   outcome->status = static_cast<int>(code);
-  th_call_end(code != returned, plhs, slots, &outcome->leaked_arrays, &outcome->leaked_blocks);
+  th_call_end(code != returned, plhs, slots, &outcome->leaked_arrays, &outcome->leaked_blocks,
+              &outcome->held_blocks);
   if (code != returned)
     for (int i = 0; i < slots; ++i) plhs[i] = nullptr;
   current = nullptr;

@@ -427,13 +427,13 @@ TH_API void th_call_begin() {
 }
 
 TH_API void th_call_end(bool failed, mxArray** keep, int nkeep, int* leaked_arrays,
-                        int* leaked_blocks) {
+                        int* leaked_blocks, int* held_blocks) {
   in_call = false;
   std::set<mxArray*> kept;
   if (!failed)
     for (int i = 0; i < nkeep; ++i)
       if (keep[i] != nullptr) kept.insert(keep[i]);
-  int la = 0, lb = 0;
+  int la = 0, lb = 0, hb = 0;
   for (auto it = arrays().begin(); it != arrays().end();) {
     mxArray* a = *it++;
     if (!a->made_in_call) continue;
@@ -449,10 +449,11 @@ TH_API void th_call_end(bool failed, mxArray** keep, int nkeep, int* leaked_arra
       ++it;
       continue;
     }
-    if (!failed) ++lb;
+    ++(failed ? hb : lb);
     unmap_region(it->second.region);
     it = blocks().erase(it);
   }
   *leaked_arrays = la;
   *leaked_blocks = lb;
+  *held_blocks = hb;
 }

@@ -44,6 +44,8 @@ struct th_outcome {
   char fault[512];
   int leaked_arrays;  // made during a call that returned, not handed back nor destroyed
   int leaked_blocks;  // mxMalloc'd during a call that returned and not freed
+  int held_blocks;    // mxMalloc'd during a call that raised and still held at the error,
+                      // which the host then frees, as a host does
 };
 
 // Runs one gateway call with fault and error trapping, then settles the call's
@@ -60,5 +62,6 @@ void th_set_memory_limit(size_t bytes);
 // Hooks between the two libraries (libmex drives, libmx keeps the books).
 void th_call_begin();
 void th_set_error_hook(void (*raise)(const char* id, const char* message));
-void th_call_end(bool failed, mxArray** keep, int nkeep, int* leaked_arrays, int* leaked_blocks);
+void th_call_end(bool failed, mxArray** keep, int nkeep, int* leaked_arrays, int* leaked_blocks,
+                 int* held_blocks);
 }

@@ -37,6 +37,38 @@ TEST(TestHost, CatchesEachFault) {
   EXPECT_EQ(th_live_arrays(), 0u) << "every array made by a call is handed back or freed";
 }
 
+// The layer gives back its scratch before raising, since a host that ends the call on an
+// error jumps past the Call's destructor; the host's own error call shows the host
+// would otherwise be left holding them.
+TEST(HostLayer, GivesBackScratchOnEveryPath) {
+  const th::Mex m(CALL_GATEWAY);
+  const th::Array row = th::row({1, 2}), col = th::column({1, 2});
+  const th::Array zero = th::scalar(0);
+  const th::Result ok = m.call({&zero, &row}, 1);
+  EXPECT_TRUE(ok.clean()) << th::describe(ok);
+  struct Case {
+    int mode;
+    const th::Array* x;
+    const char* id;
+    const char* message;
+  } cases[] = {
+      {1, &row, "call_gateway:held", "call_gateway: failed after 3 blocks."},
+      {2, &row, "call_gateway:tooShort", "call_gateway: X must have at least 5 elements; it is 1-by-2."},
+      {3, &col, "call_gateway:badShape", "call_gateway: X must be a row; it is 2-by-1."},
+  };
+  for (const Case& c : cases) {
+    const th::Array mode = th::scalar(c.mode);
+    const th::Result r = m.call({&mode, c.x}, 1);
+    EXPECT_TRUE(r.raised(c.id)) << c.mode << ": " << th::describe(r);
+    EXPECT_EQ(r.message, c.message);
+    EXPECT_EQ(r.held_blocks, 0) << c.mode;
+  }
+  const th::Array direct = th::scalar(4);
+  const th::Result d = m.call({&direct, &row}, 1);
+  EXPECT_TRUE(d.raised("call_gateway:direct")) << th::describe(d);
+  EXPECT_EQ(d.held_blocks, 3);
+}
+
 TEST(Deliverables, AnswerMexVersion) {
   for (const char* name : {DELIVERABLES}) {
     const std::string path = th::mex_dir() + "/" + name + ".mexa64";

@@ -1,0 +1,26 @@
+// A gateway over the host layer that takes scratch and then returns or fails, for the
+// layer's own bookkeeping: the Call hands back what it took on every path, and names
+// the function once in front of every message.
+#include "host/host.h"
+
+void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+  host::Call call("call_gateway", nlhs, plhs, nrhs, prhs);
+  const host::Arg mode = call.input(0, "MODE");
+  const host::Arg x = call.input(1, "X");
+  double* out = call.output(0, 1, 1);
+  // Outputs past the offered slots and three blocks, one zero-filled.
+  call.output(2, 2, 2);
+  call.scratch<double>(4);
+  call.scratch_zeroed<std::int32_t>(3);
+  call.scratch<double>(0);
+  switch (static_cast<int>(mode.re[0])) {
+    case 0: *out = 1.0; return;
+    case 1: call.fail("held", "failed after %d blocks.", 3);
+    case 2: call.need_elements(x, 5, "must have at least %d elements", 5); return;
+    case 3: call.fail_shape(x, "badShape", "must be %s", "a row"); return;
+    default: {
+      // The host's own error call, past the layer: the blocks stay for the host to free.
+      mexErrMsgIdAndTxt("call_gateway:direct", "%s", "direct.");
+    }
+  }
+}
