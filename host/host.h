@@ -74,8 +74,6 @@ class Call {
   Call(const Call&) = delete;
   Call& operator=(const Call&) = delete;
 
-  const char* function() const { return function_; }
-
   // Raises <function>:notEnoughInputs unless at least n arguments were passed.
   void need_inputs(int n) const;
 

@@ -2,9 +2,9 @@
 // separate real and imaginary data and 64-bit mwSize) behind the same thin adaptors as
 // the MATLAB back end. Selected by the include path of the Octave build.
 //
-// Octave ends a call that raises an error by unwinding out of mexErrMsgIdAndTxt; it then
-// frees every array and every mxMalloc block the call made, so no cleanup of ours has
-// to run on that path.
+// Octave ends a call that raises an error by unwinding out of mexErrMsgIdAndTxt and then
+// frees every array and mxMalloc block the call still holds; the Call has handed its own
+// back before raising, so nothing of ours is freed twice.
 #pragma once
 
 #include <cstddef>

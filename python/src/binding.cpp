@@ -13,11 +13,13 @@ PyObject* value_error = nullptr;
 PyObject* type_error = nullptr;
 
 bool fail(PyObject* cls, const char* function, const char* reason, const char* fmt, ...) {
-  char msg[600];
+  char text[512];
   va_list ap;
   va_start(ap, fmt);
-  std::vsnprintf(msg, sizeof msg, fmt, ap);
+  std::vsnprintf(text, sizeof text, fmt, ap);
   va_end(ap);
+  char msg[600];
+  std::snprintf(msg, sizeof msg, "%s: %s", function, text);
   PyObject* exc = PyObject_CallFunction(cls, "s", msg);
   if (exc == nullptr) return false;
   PyObject* r = PyUnicode_FromString(reason);
@@ -35,8 +37,7 @@ bool parse(Args& a, const char* function, const char* const* names, int n,
            PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames, bool takes_workers) {
   a.function = function;
   if (nargs > n)
-    return fail(type_error, function, "tooManyInputs", "%s: takes %d arguments; %zd given.",
-                function, n, nargs);
+    return fail(type_error, function, "tooManyInputs", "takes %d arguments; %zd given.", n, nargs);
   for (Py_ssize_t k = 0; k < nargs; ++k) a.v[k] = args[k];
   if (kwnames != nullptr) {
     const Py_ssize_t nk = PyTuple_GET_SIZE(kwnames);
@@ -51,18 +52,15 @@ bool parse(Args& a, const char* function, const char* const* names, int n,
       for (int j = 0; j < n; ++j)
         if (std::strcmp(key, names[j]) == 0) slot = j;
       if (slot < 0)
-        return fail(type_error, function, "unknownKeyword", "%s: no argument named '%s'.",
-                    function, key);
+        return fail(type_error, function, "unknownKeyword", "no argument named '%s'.", key);
       if (a.v[slot] != nullptr)
-        return fail(type_error, function, "repeatedInput", "%s: argument '%s' given twice.",
-                    function, key);
+        return fail(type_error, function, "repeatedInput", "argument '%s' given twice.", key);
       a.v[slot] = args[nargs + k];
     }
   }
   for (int j = 0; j < n; ++j)
     if (a.v[j] == nullptr)
-      return fail(type_error, function, "notEnoughInputs", "%s: argument '%s' is missing.",
-                  function, names[j]);
+      return fail(type_error, function, "notEnoughInputs", "argument '%s' is missing.", names[j]);
   return true;
 }
 
@@ -73,7 +71,7 @@ bool workers(const Args& a, unsigned* out) {
   // Integers only (NumPy's included), not bool and not float.
   if (PyBool_Check(obj) || !PyIndex_Check(obj))
     return fail(type_error, a.function, "badWorkers",
-                "%s: workers must be an integer or None; it is %s.", a.function,
+                "workers must be an integer or None; it is %s.",
                 Py_TYPE(obj)->tp_name);
   Ref index(PyNumber_Index(obj));
   if (index.get() == nullptr) return false;
@@ -87,9 +85,9 @@ bool workers(const Args& a, unsigned* out) {
   if (n <= 0)
     return fail(value_error, a.function, "badWorkers",
                 v == 0 && overflow == 0
-                    ? "%s: workers must not be 0 (1 runs on the calling thread, -1 on every core)."
-                    : "%s: workers counts back past the machine's %lld hardware threads.",
-                a.function, hw);
+                    ? "workers must not be 0 (1 runs on the calling thread, -1 on every core)."
+                    : "workers counts back past the machine's %lld hardware threads.",
+                hw);
   *out = n < static_cast<long long>(par::max_workers) ? static_cast<unsigned>(n)
                                                       : par::max_workers;
   return true;
@@ -124,31 +122,30 @@ bool array(const Args& a, int slot, const char* name, int max_ndim, Array* out) 
   } else {
     if (PyComplex_Check(obj))
       return fail(type_error, a.function, "notReal",
-                  "%s: %s must be real; it is complex.", a.function, name);
+                  "%s must be real; it is complex.", name);
     converted.reset(PyArray_FromAny(obj, nullptr, 0, 0, 0, nullptr));
     if (converted.get() == nullptr) {
       PyErr_Clear();
       return fail(type_error, a.function, "notDouble",
-                  "%s: %s must be a real numeric array-like; it is %s.", a.function, name,
+                  "%s must be a real numeric array-like; it is %s.", name,
                   Py_TYPE(obj)->tp_name);
     }
     arr = converted.array();
   }
   const char kind = PyArray_DESCR(arr)->kind;
   if (kind == 'c')
-    return fail(type_error, a.function, "notReal", "%s: %s must be real; it is complex.",
-                a.function, name);
+    return fail(type_error, a.function, "notReal", "%s must be real; it is complex.", name);
   if (kind != 'f' && kind != 'i' && kind != 'u' && kind != 'b')
     return fail(type_error, a.function, "notDouble",
-                "%s: %s must be a real numeric array-like; it has dtype %s.", a.function, name,
+                "%s must be a real numeric array-like; it has dtype %s.", name,
                 PyArray_DESCR(arr)->typeobj->tp_name);
   const int nd = PyArray_NDIM(arr);
   const npy_intp size = PyArray_SIZE(arr);
   if (nd > max_ndim && size != 0) {
     char s[120];
     shape_text(arr, s, sizeof s);
-    return fail(value_error, a.function, "badShape", "%s: %s must be %s; it has shape %s.",
-                a.function, name, max_ndim == 1 ? "a 1-D array" : "a 2-D array", s);
+    return fail(value_error, a.function, "badShape", "%s must be %s; it has shape %s.", name,
+                max_ndim == 1 ? "a 1-D array" : "a 2-D array", s);
   }
   if (in_place(arr)) {
     Py_INCREF(arr);
@@ -179,7 +176,7 @@ bool array(const Args& a, int slot, const char* name, int max_ndim, Array* out) 
   if (size == 0) out->data = nullptr;
   if (out->size > 0xffffffffu)
     return fail(value_error, a.function, "tooLarge",
-                "%s: %s must have fewer than 2^32 elements.", a.function, name);
+                "%s must have fewer than 2^32 elements.", name);
   return true;
 }
 
@@ -192,8 +189,8 @@ bool matrix(const Args& a, int slot, const char* name, Array* out) {
   if (out->ndim != 2 && out->size != 0) {
     char s[120];
     shape_text(out->owner.array(), s, sizeof s);
-    return fail(value_error, a.function, "badShape", "%s: %s must be a 2-D array; it has shape %s.",
-                a.function, name, s);
+    return fail(value_error, a.function, "badShape", "%s must be a 2-D array; it has shape %s.",
+                name, s);
   }
   return true;
 }
@@ -209,21 +206,20 @@ bool scalar(const Args& a, int slot, const char* name, double* out) {
     *out = PyLong_AsDouble(obj);
     if (*out == -1.0 && PyErr_Occurred()) {
       PyErr_Clear();
-      return fail(value_error, a.function, "tooLarge", "%s: %s is too large for a double.",
-                  a.function, name);
+      return fail(value_error, a.function, "tooLarge", "%s is too large for a double.", name);
     }
     return true;
   }
   Array v;
   if (!array(a, slot, name, 32, &v)) return false;
   if (v.size == 0)
-    return fail(value_error, a.function, "emptyInput", "%s: %s must not be empty.", a.function,
+    return fail(value_error, a.function, "emptyInput", "%s must not be empty.",
                 name);
   if (v.size != 1) {
     char s[120];
     shape_text(v.owner.array(), s, sizeof s);
     return fail(value_error, a.function, "badShape",
-                "%s: %s must be a single number; it has shape %s.", a.function, name, s);
+                "%s must be a single number; it has shape %s.", name, s);
   }
   *out = v.data[0];
   return true;
@@ -235,7 +231,7 @@ bool count(const Args& a, int slot, const char* name, std::int32_t* out) {
   // Truncation toward zero must land in the signed 32-bit range; NaN fails both tests.
   if (!(v > -2147483649.0 && v < 2147483648.0))
     return fail(value_error, a.function, "badCount",
-                "%s: %s must be a number within the 32-bit integer range; it is %g.", a.function,
+                "%s must be a number within the 32-bit integer range; it is %g.",
                 name, v);
   *out = static_cast<std::int32_t>(v);
   return true;
@@ -244,12 +240,12 @@ bool count(const Args& a, int slot, const char* name, std::int32_t* out) {
 bool exact_length(const Args& a, const Array& v, std::uint64_t n, const char* what) {
   if (v.size < n)
     return fail(value_error, a.function, "tooShort",
-                "%s: %s must have %llu elements (%s); it has %llu.", a.function, v.name,
+                "%s must have %llu elements (%s); it has %llu.", v.name,
                 static_cast<unsigned long long>(n), what,
                 static_cast<unsigned long long>(v.size));
   if (v.size > n)
     return fail(value_error, a.function, "badShape",
-                "%s: %s must have %llu elements (%s); it has %llu.", a.function, v.name,
+                "%s must have %llu elements (%s); it has %llu.", v.name,
                 static_cast<unsigned long long>(n), what,
                 static_cast<unsigned long long>(v.size));
   return true;
@@ -257,7 +253,7 @@ bool exact_length(const Args& a, const Array& v, std::uint64_t n, const char* wh
 
 bool fits_int32(const Args& a, std::uint64_t n, const char* what) {
   if (n > 0x7fffffffu)
-    return fail(value_error, a.function, "tooLarge", "%s: %s must be below 2^31.", a.function,
+    return fail(value_error, a.function, "tooLarge", "%s must be below 2^31.",
                 what);
   return true;
 }

@@ -23,7 +23,8 @@ namespace py {
 extern PyObject* value_error;
 extern PyObject* type_error;
 
-// Raises `cls` with the message and attributes `reason` and `function`; returns false so
+// Raises `cls` with the message "<function>: <fmt>" (the name put in front here and
+// nowhere else) and attributes `reason` and `function`; returns false so
 // that callers can write `return fail(...)`.
 bool fail(PyObject* cls, const char* function, const char* reason, const char* fmt, ...)
     __attribute__((format(printf, 4, 5)));

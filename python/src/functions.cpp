@@ -92,14 +92,14 @@ bool cubic_coefs(const Args& a, int slot, const char* name, const char* breaks, 
   const std::uint64_t pieces = static_cast<std::uint64_t>(n) - 1;
   if (coefs.size < 4 * pieces)
     return py::fail(py::value_error, a.function, "tooShort",
-                    "%s: %s must be (%llu, 4), a row of 4 per piece of %s; it is (%llu, %llu).",
-                    a.function, name, static_cast<unsigned long long>(pieces), breaks,
+                    "%s must be (%llu, 4), a row of 4 per piece of %s; it is (%llu, %llu).",
+                    name, static_cast<unsigned long long>(pieces), breaks,
                     static_cast<unsigned long long>(coefs.rows),
                     static_cast<unsigned long long>(coefs.cols));
   if (coefs.rows != pieces || coefs.cols != 4)
     return py::fail(py::value_error, a.function, "badShape",
-                    "%s: %s must be (%llu, 4), a row of 4 per piece of %s; it is (%llu, %llu).",
-                    a.function, name, static_cast<unsigned long long>(pieces), breaks,
+                    "%s must be (%llu, 4), a row of 4 per piece of %s; it is (%llu, %llu).",
+                    name, static_cast<unsigned long long>(pieces), breaks,
                     static_cast<unsigned long long>(coefs.rows),
                     static_cast<unsigned long long>(coefs.cols));
   return column_major(a, coefs);
@@ -111,7 +111,7 @@ bool cubic_breaks(const Args& a, int slot, const char* name, Array& breaks) {
   if (!py::fits_int32(a, breaks.size, name)) return false;
   if (breaks.size < 2)
     return py::fail(py::value_error, a.function, "tooShort",
-                    "%s: %s must have at least two elements; it has %llu.", a.function, name,
+                    "%s must have at least two elements; it has %llu.", name,
                     static_cast<unsigned long long>(breaks.size));
   return true;
 }
@@ -144,15 +144,15 @@ PyObject* complex_transform(const char* fn, TransformVector transform, PyObject*
     if (held.get() == nullptr) {
       PyErr_Clear();
       return py::fail(py::type_error, fn, "notDouble",
-                      "%s: u must be a numeric array-like; it is %s.", fn, Py_TYPE(obj)->tp_name),
+                      "u must be a numeric array-like; it is %s.", Py_TYPE(obj)->tp_name),
              nullptr;
     }
     arr = held.array();
   }
   if (arr != nullptr && PyArray_DESCR(arr)->kind == 'c') {
     if (PyArray_NDIM(arr) > 1 && PyArray_SIZE(arr) != 0)
-      return py::fail(py::value_error, fn, "badShape", "%s: u must be a 1-D array; it has %d "
-                      "dimensions.", fn, PyArray_NDIM(arr)),
+      return py::fail(py::value_error, fn, "badShape", "u must be a 1-D array; it has %d "
+                      "dimensions.", PyArray_NDIM(arr)),
              nullptr;
     if (!(PyArray_TYPE(arr) == NPY_CDOUBLE && PyArray_ISALIGNED(arr) &&
           PyArray_ISNOTSWAPPED(arr) && PyArray_IS_C_CONTIGUOUS(arr))) {
@@ -175,8 +175,7 @@ PyObject* complex_transform(const char* fn, TransformVector transform, PyObject*
     u_re = {real_u.data, 1};
   }
   if (m > 0xffffffffu)
-    return py::fail(py::value_error, fn, "tooLarge", "%s: u must have fewer than 2^32 elements.",
-                    fn),
+    return py::fail(py::value_error, fn, "tooLarge", "u must have fewer than 2^32 elements."),
            nullptr;
   double p[7];
   for (int k = 0; k < 7; ++k)
@@ -225,9 +224,8 @@ PyObject* quarterly(FASTCALL_ARGS) {
   std::int32_t ncols = 0;
   if (!cirjump_quarter_count(k.T.data, mm, &ncols))
     return py::fail(py::value_error, fn, "badMaturity",
-                    "%s: the largest maturity in T must be finite and at most 536870911.75 "
-                    "years, so that its quarters fit a 32-bit count.",
-                    fn),
+                    "the largest maturity in T must be finite and at most 536870911.75 "
+                    "years, so that its quarters fit a 32-bit count."),
            nullptr;
   Ref out(py::zeros_2d(m, static_cast<std::uint64_t>(ncols), NPY_DOUBLE, true));
   if (out.get() == nullptr) return nullptr;
@@ -262,7 +260,7 @@ PyObject* timed(FASTCALL_ARGS) {
   const std::uint64_t n = times.ndim == 2 ? times.cols : 0;
   if (rows_wrong || times.size < m * n)
     return py::fail(py::value_error, fn, rows_wrong ? "badShape" : "tooShort",
-                    "%s: times must have one row per name, %llu; it is (%llu, %llu).", fn,
+                    "times must have one row per name, %llu; it is (%llu, %llu).",
                     static_cast<unsigned long long>(m), static_cast<unsigned long long>(times.rows),
                     static_cast<unsigned long long>(times.cols)),
            nullptr;
@@ -370,14 +368,13 @@ PyObject* sector(FASTCALL_ARGS) {
       const double s = sec.data[i];
       if (!(s >= 1.0 && s <= static_cast<double>(nsec) && std::floor(s) == s))
         return py::fail(py::value_error, fn, "badSector",
-                        "%s: sector must hold whole numbers from 1 to the length of ya (%u); "
-                        "element %u is %g.",
-                        fn, nsec, i, s),
+                        "sector must hold whole numbers from 1 to the length of ya (%u); "
+                        "element %u is %g.", nsec, i, s),
                nullptr;
       if (i > 0 && s < sec.data[i - 1])
         return py::fail(py::value_error, fn, "unsortedSector",
-                        "%s: sector must be in ascending order; element %u is below element %u.",
-                        fn, i, i - 1),
+                        "sector must be in ascending order; element %u is below element %u.",
+                        i, i - 1),
                nullptr;
     }
   }
@@ -409,9 +406,8 @@ PyObject* mixed(FASTCALL_ARGS) {
   const std::uint32_t nbreaks = static_cast<std::uint32_t>(breaks.size);
   if (nbreaks > 1 && dens.cols != nbreaks - 1)
     return py::fail(py::value_error, fn, dens.cols == 0 ? "tooShort" : "badShape",
-                    "%s: dens must be (points, %u), one column per interval of breaks; it is "
-                    "(%llu, %llu).",
-                    fn, nbreaks - 1, static_cast<unsigned long long>(dens.rows),
+                    "dens must be (points, %u), one column per interval of breaks; it is "
+                    "(%llu, %llu).", nbreaks - 1, static_cast<unsigned long long>(dens.rows),
                     static_cast<unsigned long long>(dens.cols)),
            nullptr;
   if (!column_major(a, dens)) return nullptr;
