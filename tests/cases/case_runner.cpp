@@ -146,8 +146,10 @@ std::uint64_t splitmix(std::uint64_t& s) {
 
 int class_of(const std::string& name) {
   static const std::map<std::string, int> ids = {
-      {"cell", 1},   {"struct", 2}, {"logical", 3}, {"char", 4},   {"double", 6},
-      {"single", 7}, {"int8", 8},   {"uint8", 9},   {"int32", 12}, {"uint32", 13}};
+      {"cell", mxCELL_CLASS},     {"struct", mxSTRUCT_CLASS}, {"logical", mxLOGICAL_CLASS},
+      {"char", mxCHAR_CLASS},     {"double", mxDOUBLE_CLASS}, {"single", mxSINGLE_CLASS},
+      {"int8", mxINT8_CLASS},     {"uint8", mxUINT8_CLASS},   {"int32", mxINT32_CLASS},
+      {"uint32", mxUINT32_CLASS}};
   auto it = ids.find(name);
   return it == ids.end() ? -1 : it->second;
 }

@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
     for (int k = 0; k < nargout; ++k) {
       const th::Array& a = r.out[k];
       out << a.cls() << " " << a.rows() << " " << a.cols() << " " << (a.is_complex() ? 1 : 0);
-      if (a.cls() == 12) {
+      if (a.cls() == th::Int32) {
         for (std::int32_t v : a.int32s()) out << " " << v;
       } else {
         put_bits(out, a.re());
