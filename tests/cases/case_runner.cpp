@@ -59,7 +59,9 @@ struct Case {
 //   value  units in the last place of the value itself
 //   abs    units of 2^-52, absolute: for a probability, and for an exponent (a change d
 //          in the exponent is a relative change d in its exponential)
-enum class Metric { Part, Value, Abs };
+//   largest  units in the last place of the largest magnitude among all of the case's
+//          outputs: for a vector whose entries are no probabilities but are read together
+enum class Metric { Part, Value, Abs, Largest };
 
 struct Tolerance {
   double amount = 0;
@@ -72,6 +74,8 @@ const char* metric_name(Metric m) {
       return "ulps of the element's larger part";
     case Metric::Value:
       return "ulps of the value";
+    case Metric::Largest:
+      return "ulps of the largest entry";
     default:
       return "units of 2^-52";
   }
@@ -305,7 +309,8 @@ Table read_table(const std::string& file) {
     if (open == nullptr) {
       if (t[0] == "tolerance" && t.size() == 4) {
         static const std::map<std::string, Metric> metrics = {
-            {"part", Metric::Part}, {"value", Metric::Value}, {"abs", Metric::Abs}};
+            {"part", Metric::Part}, {"value", Metric::Value}, {"abs", Metric::Abs},
+            {"largest", Metric::Largest}};
         const auto m = metrics.find(t[3]);
         if (m == metrics.end()) fail_at(file, n, "unknown metric " + t[3]);
         table.tolerance[t[1]] = {parse_value(t[2], file, n), m->second};
@@ -697,12 +702,16 @@ int compare(const Table& table, const std::string& file_a, const std::string& fi
     // outputs in both builds, so the real and the imaginary part of one complex result
     // (two outputs, or one complex output) are judged against the larger of the two.
     std::vector<double> scale;
+    double largest = 0;
     for (const auto* side : {&a, &b})
       for (const Out& o : side->outs)
         for (const auto* part : {&o.re, &o.im}) {
           if (scale.size() < part->size()) scale.resize(part->size(), 0.0);
           for (std::size_t i = 0; i < part->size(); ++i)
-            if (std::isfinite((*part)[i])) scale[i] = std::max(scale[i], std::fabs((*part)[i]));
+            if (std::isfinite((*part)[i])) {
+              scale[i] = std::max(scale[i], std::fabs((*part)[i]));
+              largest = std::max(largest, std::fabs((*part)[i]));
+            }
         }
     for (std::size_t k = 0; k < a.outs.size(); ++k) {
       const Out& x = a.outs[k];
@@ -734,6 +743,9 @@ int compare(const Table& table, const std::string& file_a, const std::string& fi
               break;
             case Metric::Abs:
               worst = diff / 0x1p-52;
+              break;
+            case Metric::Largest:
+              worst = diff / (std::nextafter(largest, HUGE_VAL) - largest);
               break;
           }
         }
