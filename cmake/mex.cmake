@@ -46,7 +46,8 @@ function(add_mex name)
   elseif(MEX_HOST STREQUAL "matlab" AND WIN32)
     # Exports named exactly by a module-definition file (_mexFunction and mexFunction on
     # 32-bit, mexFunction on 64-bit); the MinGW runtime linked in statically, so the DLL
-    # imports the host's libmx.dll and libmex.dll and system DLLs only.
+    # imports the host's libmx.dll and libmex.dll and system DLLs only. Stripped: the
+    # MinGW runtime's debug sections would otherwise make up nine tenths of each file.
     set(_def "${PROJECT_SOURCE_DIR}/host/windows/mexw64.def")
     if(CMAKE_SIZEOF_VOID_P EQUAL 4)
       set(_def "${PROJECT_SOURCE_DIR}/host/windows/mexw32.def")
@@ -55,7 +56,7 @@ function(add_mex name)
     target_link_options(${name} PRIVATE
       "LINKER:--no-undefined"
       "LINKER:--enable-stdcall-fixup"
-      -static-libstdc++ -static-libgcc -static)
+      -static-libstdc++ -static-libgcc -static -s)
   endif()
   set_property(GLOBAL APPEND PROPERTY MEX_DELIVERABLES ${name})
   set_property(GLOBAL APPEND PROPERTY MEX_KERNEL_LIBRARIES ${ARG_KERNELS})

@@ -11,6 +11,10 @@
 %   Outputs:
 %     FIRST, LAST   scalars.
 %
+%   Accuracy: exact comparisons with an absolute allowance of 1e-10 on LO and HI; beyond
+%   about 1e6 in magnitude the allowance is below the spacing of doubles and the bounds
+%   are taken as given.
+%
 %   Example:
 %     [first, last] = active_bounds_c([0.1 0.2 0.3 0.4 0.5], 0.2, 0.4)   % 2, 4
 %

@@ -16,8 +16,25 @@
 %            mean jump size, horizon in years.
 %   Outputs:
 %     PHI_RE, PHI_IM   M-by-1 real columns, real and imaginary parts of Phi(u).
-%   Where both |U_RE| and |U_IM| are below 1e-10, Phi is exactly 1 + 0i. SIGMA = 0
-%   and other degenerate parameters give NaN in the affected elements.
+%   Where both |U_RE| and |U_IM| are below 1e-10, Phi is exactly 1 + 0i. SIGMA = 0 is
+%   the model without diffusion, X' = KAPPA*(THETA - X) plus jumps: where the closed
+%   form above would divide by zero, because SIGMA^2 is 0 (subnormal SIGMA included) or
+%   because 2*SIGMA^2*u vanishes against KAPPA^2 in its square root, Phi is that model's
+%   own closed form, finite and of modulus at most 1 on the imaginary axis. Other
+%   degenerate parameters give NaN in the affected elements.
+%
+%   Accuracy (measured against a quadruple-precision reference over X0 0.001-0.2, KAPPA
+%   0.05-3, THETA 0.001-0.1, SIGMA 0.01-0.5, L 0-2, MU 0-0.3, T 0.25-30): relative error
+%   below 2e-13 on the real axis (-5 <= u <= -0.02) and 2e-12 on the imaginary axis
+%   where the phase 2*SIGMA^2*|s|/KAPPA^2 is at least 1; 1e-10 down to phase 1e-2. Below
+%   that the angle of the logarithm, taken from acos, loses digits: up to 4e-7 by phase
+%   1e-4 and 3e-5 below 1e-6, absolute as much as relative since |Phi| is near 1 there.
+%   Fourier inversion meets this only in the narrow band |s| < 1e-2*KAPPA^2/(2*SIGMA^2);
+%   do not take moments or cumulants from values there (nor from CIRJUMP_LOGCF_C for |s|
+%   below about 1e-4). SIGMA = 0: within 1e-14 of the model. A SIGMA far below the
+%   realistic range (1e-160 to 1e-6) with U_IM > 0 is computed by the closed form as it
+%   stands and can be far off (|Phi| up to 10^3 was seen); pass SIGMA = 0 for a model
+%   without diffusion.
 %
 %   Example:
 %     s = (0:0.5:2)';

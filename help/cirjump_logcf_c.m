@@ -14,7 +14,20 @@
 %            CIRJUMP_CF_C.
 %   Outputs:
 %     PSI_RE, PSI_IM   M-by-1 real columns, real and imaginary parts of Psi(u).
-%   Where both |U_RE| and |U_IM| are below 1e-10, Psi is exactly 0 + 0i.
+%   Where both |U_RE| and |U_IM| are below 1e-10, Psi is exactly 0 + 0i. Where the
+%   closed form would divide by zero because SIGMA^2 is 0 or 2*SIGMA^2*u vanishes
+%   against KAPPA^2, PSI is the exponent of the model without diffusion, as for
+%   CIRJUMP_CF_C; exp(Psi) is CIRJUMP_CF_C's value there too.
+%
+%   Accuracy (measured against a quadruple-precision reference over the parameter ranges
+%   of CIRJUMP_CF_C): the absolute error is that of log Phi in CIRJUMP_CF_C, so the
+%   relative error is small where Psi is not: 5e-10 on the imaginary axis at phase
+%   2*SIGMA^2*|s|/KAPPA^2 >= 1, 7e-11 on the real axis -5 <= u <= -0.02, but 4e-7 at
+%   phase 1e-2..1, 3e-2 at 1e-4..1e-2 and up to 10^2 below, where Re Psi can even come
+%   out positive (|Phi| > 1). Small real u loses digits to the cancellation in (g -
+%   KAPPA)/(2u): up to 2e-4 relative for |u| between 1e-9 and 1e-4. Do not take moments
+%   or cumulants from PSI for |U_IM| below about 1e-4 or small real u. SIGMA = 0: within
+%   1e-15 relative of the model.
 %
 %   Example:
 %     s = [10; 100; 200];

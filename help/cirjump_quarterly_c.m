@@ -20,6 +20,12 @@
 %             when that is 0; so T(i) itself is on the grid of name i. Shorter names'
 %             grids run on past their maturity. Rows with |U(i)| < 1e-10 are all 1.
 %
+%   Accuracy (measured against a quadruple-precision reference, -5 <= U <= -0.02, T up
+%   to 30): relative error below 5e-12 for SIGMA >= 1e-2 and 3e-11 for SIGMA down to
+%   1e-3; below, it grows like eps*KAPPA*THETA/SIGMA^2: 3e-9 at 1e-4..1e-3, 4e-7 at
+%   1e-5..1e-4. SIGMA = 0 is computed at the floor 1e-5 and lies within 1e-6 of the
+%   model without diffusion.
+%
 %   Example:
 %     x0 = [0.01; 0.02]; T = [1.1; 2];
 %     V = cirjump_quarterly_c(x0, [0.5; 0.8], [0.02; 0.03], [0.1; 0.15], ...

@@ -18,6 +18,12 @@
 %   Output:
 %     V       m-by-n, V(i, j) = M_i(TIMES(i, j)); a time of 0 gives exactly 1.
 %
+%   Accuracy (measured against a quadruple-precision reference, -5 <= U <= -0.02, times
+%   0.01 to 30): relative error below 3e-13 for SIGMA >= 1e-2 and 2e-11 down to 1e-3;
+%   below, it grows like eps*KAPPA*THETA/SIGMA^2: 3e-9 at 1e-4..1e-3, 3e-7 at
+%   1e-5..1e-4. SIGMA = 0 is computed at the floor 1e-5 and lies within 1e-6 of the
+%   model without diffusion.
+%
 %   Example:
 %     times = [0 0.5 1 2; 0 1 3 5];
 %     V = cirjump_timed_c([0.01; 0.02], [0.5; 0.8], [0.02; 0.03], [0.1; 0.15], ...

@@ -12,6 +12,9 @@
 %   Output:
 %     IDX     COUNT-by-1 int32 column of bin indices in 0..n.
 %
+%   Accuracy: exact. Each grid point is the one product j*H rounded to double, and each
+%   break is compared with its 3e-11 allowance as stated; no other rounding enters.
+%
 %   Example:
 %     idx = grid_bin_index_c2(0.25, 9, [0.5 1 1.5])'
 %

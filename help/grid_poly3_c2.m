@@ -16,6 +16,10 @@
 %     V       1-by-COUNT row of values. No grid point may lie beyond the last break
 %             less 3e-11.
 %
+%   Accuracy (measured against the same cubics in quadruple precision): within 2.1e-16
+%   times the sum of the absolute values of the cubic's terms at the point, so relative
+%   to the value only where the terms do not cancel.
+%
 %   Example:
 %     pp = spline(0:4, [0 1 4 9 16]);
 %     v = grid_poly3_c2(0.5, 9, pp.breaks, pp.coefs)

@@ -18,6 +18,18 @@
 %     P       1-by-(n+1) row of probabilities. All NaN when npts is not 2..5, when
 %             there is no interval, or when every density value is 0.
 %
+%   Accuracy (measured against an exact finite sum for a gamma factor): the error is set
+%   by the rule and the grid down to a floor of about 4e-7 relative per count (5e-8 in
+%   total variation), which is the fourth-order Taylor polynomial standing for exp(-y)
+%   below y = 0.1: one-signed, slightly too few defaults. With a smooth density, the
+%   5-point rule reaches that floor with intervals of about one standard deviation of
+%   the factor; the 4-point rule is at 5e-6 there and needs a quarter of that width, the
+%   3-point rule 4e-4; 2 points with intervals of a quarter standard deviation are still
+%   at 8e-5. Cover the whole density: mass beyond the last break is lost and the rest
+%   renormalised. A density singular at 0 (gamma shape below 1) needs graded breaks,
+%   such as BREAKS = XMAX*((0:G)/G).^8, which took a shape-0.5 gamma from 9e-2 to 4e-7
+%   relative with 5 points x 64 intervals.
+%
 %   Example:
 %     z = [-1 1] / sqrt(3);                 % 2-point rule nodes
 %     b = 0:0.5:10;                         % factor grid

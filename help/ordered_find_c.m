@@ -11,6 +11,10 @@
 %     FOUND  numel(A)-by-1 column of 1 and 0.
 %     POS    numel(A)-by-1 column of 1-based positions in B, 0 where not found.
 %
+%   Accuracy: exact comparisons with an absolute allowance of 1e-10. Beyond about 1e6 in
+%   magnitude that is below the spacing of doubles, so only equal values match; values
+%   closer than 1e-10 match however small they are.
+%
 %   Example:
 %     [found, pos] = ordered_find_c([1 2.5 3 4], [1 2 3 + 5e-11 5])
 %

@@ -9,6 +9,10 @@
 %   Output:
 %     U   K-by-1 column, K = numel(A) + numel(B) minus the pairs taken as one.
 %
+%   Accuracy: values are copied, never computed. The 1e-10 allowance is absolute: beyond
+%   about 1e6 in magnitude only equal values are merged; near zero, values within 1e-10
+%   of each other are.
+%
 %   Example:
 %     u = ordered_merge_c([1 2 4], [2 + 5e-11 3 5])'
 %

@@ -11,6 +11,8 @@
 %   Output:
 %     POSITION  q-by-1 column of whole numbers in 1..n.
 %
+%   Accuracy: exact; indices from exact comparisons of the values as given.
+%
 %   Example:
 %     position = preceding_index_c([1 2 2 3], [0 1 2 2.5 3 9])'    % 1 1 3 3 4 4
 %

@@ -9,6 +9,9 @@
 %   Output:
 %     RANKS    q-by-1 column, each 1 or one of 1.5, 2.5, ..., n + 0.5.
 %
+%   Accuracy: exact half-integer positions from exact comparisons with an absolute
+%   allowance of 1e-10 (below the spacing of doubles beyond about 1e6 in magnitude).
+%
 %   Example:
 %     ranks = rank_positions([1 2 3 4], [0.5 1 2.5 4 10])'    % 1 1 2.5 3.5 4.5
 %

@@ -9,6 +9,8 @@
 %   Output:
 %     PEAK   m-by-n matrix.
 %
+%   Accuracy: exact; every value is copied from X.
+%
 %   Example:
 %     peak = running_peak_c([3 1 4 1 5; 2 7 1 8 2])
 %

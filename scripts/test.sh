@@ -4,35 +4,63 @@
 # Octave build runs in octave-cli. Then the Linux suite again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and every fuzz target over its committed corpus and for a
 # short fresh run (FUZZ_SECONDS each, default 10).
+# The last line of the output names the suites that passed and those that failed, also
+# when a build step stops the run early.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+passed=() failed=() step="installing the dependencies" state=""
+# run_suite NAME COMMAND...: runs one suite; its result goes into the closing line.
+run_suite() {
+  local name=$1
+  shift
+  step="the $name suite"
+  if "$@"; then passed+=("$name"); else failed+=("$name"); fi
+}
+finish() {
+  local rc=$?
+  set +e
+  [ -z "$state" ] || bash tests/windows/wine.sh cleanup "$state"
+  local line="suites: ${#passed[@]} passed, ${#failed[@]} failed"
+  [ ${#failed[@]} -eq 0 ] || line="$line (failed: ${failed[*]})"
+  if [ $rc -ne 0 ] && [ ${#failed[@]} -eq 0 ]; then
+    line="$line; stopped in $step (exit $rc), later suites not run"
+  fi
+  echo "$line"
+  exit $rc
+}
+trap finish EXIT
+
 bash scripts/deps.sh base windows octave fuzz
 for preset in linux windows-x86 windows-x64 octave; do
+  step="the $preset build"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
 done
 
-status=0
-ctest --preset linux -j "$(nproc)" || status=1
+run_suite linux ctest --preset linux -j "$(nproc)"
 
+step="the Wine prefix"
 state=$(mktemp)
-trap 'bash tests/windows/wine.sh cleanup "$state"' EXIT
 bash tests/windows/wine.sh setup "$state"
 read -r MEX_WINEPREFIX _ <"$state"
 export MEX_WINEPREFIX
 for preset in windows-x86 windows-x64; do
-  ctest --preset "$preset" -j "$(nproc)" || status=1
+  run_suite "$preset" ctest --preset "$preset" -j "$(nproc)"
 done
 
 # The same deliverables built for Octave and run in Octave itself (after the Linux build:
 # its test host replays the Octave suite's calls for the cross-host check).
-ctest --preset octave -j "$(nproc)" || status=1
+run_suite octave ctest --preset octave -j "$(nproc)"
 
+step="the linux-asan build"
 cmake --preset linux-asan >/dev/null
 cmake --build --preset linux-asan
-ctest --preset linux-asan -j "$(nproc)" || status=1
+run_suite linux-asan ctest --preset linux-asan -j "$(nproc)"
 
+step="the fuzz build"
 cmake --preset fuzz -DFUZZ_SECONDS="${FUZZ_SECONDS:-10}" >/dev/null
 cmake --build --preset fuzz
-ctest --preset fuzz -j "$(nproc)" || status=1
-exit $status
+run_suite fuzz ctest --preset fuzz -j "$(nproc)"
+
+[ ${#failed[@]} -eq 0 ]

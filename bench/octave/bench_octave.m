@@ -292,12 +292,28 @@ dd = rand(N, 1) - 0.1 + 4*exp(-50*((1:N)'/N - 0.4).^2);
 tab = measure(tab, 'density_tidy_c', '10^6', @() density_tidy_c(dd, 1/N), ...
                @() tidy_m(dd, 1/N), [], '');
 
-% What Octave's copy of an argument costs: the extension receives a copy of each
-% argument; one copy of a 10^6-element double vector.
-function y = copy_of(x)
-  y = x;  y(1) = 0;
+% What crossing into an extension and back costs, apart from any kernel: two probes
+% built here, one that reads only the first element of its argument, one that only
+% creates an n-by-1 result.
+probe_dir = tempname();
+mkdir(probe_dir);
+here = fileparts(mfilename('fullpath'));
+for probe = {'probe_read_first', 'probe_new_column'}
+  src = fullfile(here, 'probes', [probe{1} '.c']);
+  [st, msg] = system(sprintf('mkoctfile --mex "%s" -o "%s"', src, ...
+                             fullfile(probe_dir, [probe{1} '.mex'])));
+  if st ~= 0, error('bench_octave: could not build %s: %s', probe{1}, msg); end
 end
-tcopy = best(@() copy_of(dd));
+addpath(probe_dir);
+small = rand(10, 1);
+t_in_small = best(@() probe_read_first(small));
+t_in_large = best(@() probe_read_first(dd));
+t_out_small = best(@() probe_new_column(10));
+t_out_large = best(@() probe_new_column(N));
+t_ones_large = best(@() ones(N, 1));
+rmpath(probe_dir);
+confirm_recursive_rmdir(false, 'local');
+rmdir(probe_dir, 's');
 
 % ---- the table -------------------------------------------------------------------
 
@@ -323,7 +339,9 @@ for k = 1:size(tab, 1)
 end
 fprintf(fid, '\nGeometric mean of `.m / ext` over the %d functions measured: %.1f; smallest %.1f.\n', ...
         numel(speedups), exp(mean(log(speedups))), min(speedups));
-fprintf(fid, '\nOctave copies every argument on the way into an extension: one copy of a ');
-fprintf(fid, '10^6-element double vector (8 MB) takes %.3g ms here, which bounds from below ', 1e3*tcopy);
-fprintf(fid, 'every extension that takes such an argument (the built-ins work on it in place).\n');
-fclose(fid);
+fprintf(fid, '\nCrossing into an extension and back, without a kernel (two probes): ');
+fprintf(fid, 'an extension that reads the first element of a 10-element argument takes %.3g us, ', 1e6*t_in_small);
+fprintf(fid, 'of a 10^6-element one %.3g us, so arguments are not copied on the way in. ', 1e6*t_in_large);
+fprintf(fid, 'Creating and handing back a 10-element result takes %.3g us, a 10^6-element one %.3g ms ', ...
+        1e6*t_out_small, 1e3*t_out_large);
+fprintf(fid, '(`ones(10^6, 1)` %.3g ms): the cost of a large call is on the way out.\n', 1e3*t_ones_large);

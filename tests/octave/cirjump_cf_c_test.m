@@ -42,14 +42,18 @@
 %! phi = exp (riccati_exponent (u(2), 0.02, 0.8, 0.03, 0.15, 0, 0, 5));
 %! assert (abs (complex (a(2), b(2)) - phi) < 1e-10);
 
-%!test  # T = 0 gives 1 to rounding; x0 = 0 gives exp(alpha) alone; sigma = 0 gives NaN
+%!test  # T = 0 gives 1 to rounding; x0 = 0 gives exp(alpha) alone; sigma = 0 is the model without diffusion
 %! [re, im] = cirjump_cf_c (-1, 0.5, 0.02, 0.8, 0.03, 0.15, 0.4, 0.02, 0);
 %! assert (abs (complex (re, im) - 1) < 1e-14);
 %! [re, im] = cirjump_cf_c (-1, 0.5, 0, 0.8, 0.03, 0.15, 0.4, 0.02, 5);
 %! assert (abs (complex (re, im) - exp (riccati_exponent (-1 + 0.5i, 0, 0.8, 0.03, 0.15, 0.4, ...
 %!     0.02, 5))) < 1e-10);
 %! [re, im] = cirjump_cf_c ([-1; 0; 0], [0; 0; 2], 0.02, 0.8, 0.03, 0, 0.4, 0.02, 5);
-%! assert (isnan ([re([1 3]), im([1 3])]), true (2, 2)); assert ([re(2) im(2)], [1 0]);
+%! assert ([re(2) im(2)], [1 0]);
+%! phi = exp ([riccati_exponent(-1, 0.02, 0.8, 0.03, 0, 0.4, 0.02, 5); ...
+%!             riccati_exponent(2i, 0.02, 0.8, 0.03, 0, 0.4, 0.02, 5)]);
+%! assert (abs (complex (re([1 3]), im([1 3])) - phi) < 1e-9);
+%! assert (abs (complex (re(3), im(3))) <= 1);
 
 %!test  # shapes: M rows of U_RE; a row gives one result; empty gives 0-by-1
 %! [re, im] = cirjump_cf_c ([-1 -2 -3], [0 0 0], P{:});

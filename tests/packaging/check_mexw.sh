@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# check_mexw.sh OBJDUMP FILE: machine, exports and imported DLLs of one Windows deliverable.
+# check_mexw.sh OBJDUMP FILE: machine, exports, imported DLLs and the absence of debug
+# sections of one Windows deliverable.
 set -euo pipefail
 objdump=$1
 file=$2
@@ -29,4 +30,6 @@ grep -qx 'libmx.dll' <<<"$imports" || fail "does not import libmx.dll"
 extra=$(grep -v -i -x -E 'libmx\.dll|libmex\.dll|kernel32\.dll|msvcrt\.dll|ucrtbase\.dll|api-ms-win-[a-z0-9-]+\.dll' \
   <<<"$imports" || true)
 [ -z "$extra" ] || fail "imports more than the host and the system: $(echo $extra)"
+debug=$("$objdump" -h "$file" | awk '$2 ~ /^\.(debug|zdebug)/ {print $2}')
+[ -z "$debug" ] || fail "carries debug sections: $(echo $debug)"
 echo "ok $file: exports $(echo $exports); imports $(echo $imports)"

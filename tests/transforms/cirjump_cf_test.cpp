@@ -207,18 +207,88 @@ TEST_F(Transform, GoldenBitsFollowTheOrderOfOperations) {
 }
 
 TEST_F(Transform, DefinedNaNCases) {
-  Params no_vol = base;
-  no_vol.sigma = 0;
-  const Out a = run(*cf_, {-1.0, 0.0, 0.0}, {0.0, 3.0, 0.0}, no_vol);
-  EXPECT_TRUE(std::isnan(a.re[0]) && std::isnan(a.im[0]));
-  EXPECT_TRUE(std::isnan(a.re[1]) && std::isnan(a.im[1]));
-  EXPECT_EQ(a.re[2], 1.0);  // the band still answers at the origin
   // kappa^2 - 2 sigma^2 u = 0 makes the square root of zero modulus NaN.
   const double u0 = base.kappa * base.kappa / (2 * base.sigma * base.sigma);
   const Out b = run(*cf_, {u0}, {0.0}, base);
   EXPECT_TRUE(std::isnan(b.re[0]) && std::isnan(b.im[0]));
   const Out c = run(*cf_, {std::nan("")}, {0.0}, base);
   EXPECT_TRUE(std::isnan(c.re[0]) && std::isnan(c.im[0]));
+}
+
+// Without volatility the steps divide by zero; the value is then the sigma = 0 model's,
+// the same for every sigma whose square is zero, finite, of modulus at most 1 on the
+// imaginary axis, and the numerical solution of the Riccati equations without the
+// diffusion term. A non-finite input keeps its NaN.
+TEST_F(Transform, ZeroVolatilityIsTheDeterministicModel) {
+  const std::vector<double> re = {-1.0, 0.0, 0.0, 0.0, -0.3, -5.0, 0.0},
+                            im = {0.0, 1e-8, -0.7, 40.0, -2.0, 3.0, 0.0};
+  for (Params p : {Params{0.02, 0.5, 0.03, 0, 0.2, 0.05, 3.0},
+                   Params{0.001, 0.05, 0.05, 0, 2.0, 0.3, 0.25},
+                   Params{0.05, 0.0, 0.02, 0, 0.5, 0.1, 10.0},    // no mean reversion
+                   Params{0.05, -0.1, 0.02, 0, 0.5, 0.1, 3.0}}) {  // kappa = mu u at u = -1
+    const Out z = run(*cf_, re, im, p), lz = run(*logcf_, re, im, p);
+    ASSERT_TRUE(z.r.ok && lz.r.ok);
+    for (double s : {-0.0, 5e-324, -1e-310, 1e-170}) {
+      p.sigma = s;
+      const Out o = run(*cf_, re, im, p);
+      ASSERT_TRUE(o.r.ok);
+      for (std::size_t i = 0; i < re.size(); ++i) {
+        EXPECT_EQ(th::bits(o.re[i]), th::bits(z.re[i])) << "sigma = " << s;
+        EXPECT_EQ(th::bits(o.im[i]), th::bits(z.im[i])) << "sigma = " << s;
+      }
+    }
+    p.sigma = 0;
+    for (std::size_t i = 0; i < re.size(); ++i) {
+      const std::complex<double> got(z.re[i], z.im[i]), u(re[i], im[i]);
+      const std::complex<double> want = re[i] == 0 && im[i] == 0 ? 1.0 : riccati(u, p);
+      EXPECT_LE(std::abs(got - want), 1e-12 * std::abs(want)) << "u = " << u << ", kappa = "
+                                                               << p.kappa;
+      if (re[i] == 0) {
+        EXPECT_LE(lz.re[i], 0.0) << "u = " << u;
+        EXPECT_LE(std::abs(got), 1.0 + 4e-16) << "u = " << u;
+      }
+      double er, ei;
+      cplx::exp_c(&er, &ei, lz.re[i], lz.im[i]);
+      EXPECT_EQ(th::bits(er), th::bits(z.re[i]));
+      EXPECT_EQ(th::bits(ei), th::bits(z.im[i]));
+    }
+  }
+  // sigma^2 subnormal but not zero: where the steps still lose the diffusion term entirely
+  // (g exactly kappa, so NaN) the value is the sigma = 0 model's; where they give a finite
+  // value (a positive imaginary part, through the offset of the square root's reflection)
+  // that value stands, however far from the model.
+  Params tiny = base;
+  tiny.sigma = 1e-160;
+  Params zero = base;
+  zero.sigma = 0;
+  const Out t = run(*cf_, {-1.0, 0.0, 0.0}, {0.0, -0.7, 40.0}, tiny);
+  const Out z = run(*cf_, {-1.0, 0.0, 0.0}, {0.0, -0.7, 40.0}, zero);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(th::bits(t.re[i]), th::bits(z.re[i]));
+    EXPECT_EQ(th::bits(t.im[i]), th::bits(z.im[i]));
+  }
+  EXPECT_TRUE(std::isfinite(t.re[2]) && std::isfinite(t.im[2]));
+  EXPECT_NE(th::bits(t.re[2]), th::bits(z.re[2]));
+  const Out n = run(*cf_, {std::nan(""), -1.0}, {0.0, std::numeric_limits<double>::infinity()},
+                    zero);
+  EXPECT_TRUE(std::isnan(n.re[0]) && std::isnan(n.im[0]) && std::isnan(n.re[1]));
+}
+
+// A realistic volatility with an argument so small that 2 sigma^2 u vanishes against
+// kappa^2 in the square root (g comes out exactly kappa, the steps divide by zero): the
+// value is finite, at most 1 in modulus on the imaginary axis, and the model's.
+TEST_F(Transform, VolatilityLostAgainstMeanReversion) {
+  const std::vector<double> re = {0.0, 0.0, -1e-9}, im = {-1e-8, -3e-9, 0.0};
+  const Out o = run(*cf_, re, im, base);
+  ASSERT_TRUE(o.r.ok);
+  for (std::size_t i = 0; i < re.size(); ++i) {
+    const std::complex<double> got(o.re[i], o.im[i]), u(re[i], im[i]);
+    ASSERT_TRUE(std::isfinite(got.real()) && std::isfinite(got.imag())) << "u = " << u;
+    EXPECT_LE(std::abs(got), 1.0) << "u = " << u;
+    // 1 - Phi is of the size of u: compare there, where the digits are, to rounding of 1.
+    const std::complex<double> want = riccati(u, base);
+    EXPECT_LE(std::abs(got - want), 3e-16 + 1e-6 * std::abs(1.0 - want)) << "u = " << u;
+  }
 }
 
 TEST_F(Transform, HorizonZeroAndStartZero) {
