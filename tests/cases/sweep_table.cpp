@@ -139,8 +139,10 @@ void draw_u(Rng& r, int region, const Cir& p, double& re, double& im) {
 // The complex transforms, by region of the plane with sigma from 1e-2 to 2, and by band of
 // small sigma with arguments from every region: there the closed form subtracts nearly
 // equal numbers (g - kappa, with g = sqrt(kappa^2 - 2 sigma^2 u)), losing about
-// log10(kappa^2 / (sigma^2 |u|)) digits on both builds, each its own. sigma = 0 is left
-// out: there the closed form divides 0 by 0.
+// log10(kappa^2 / (sigma^2 |u|)) digits on both builds, each its own; sigma = 0 (and the
+// smallest subnormal), where the model without diffusion has a closed form of its own;
+// and vanishing sigma, from 1e-160 to 1e-9, where that closed form takes over only where
+// the volatility is lost against kappa^2.
 void complex_transform(Writer& w, Rng& r, const std::string& fn, int scale) {
   const int M = 64;
   struct Group {
@@ -150,10 +152,12 @@ void complex_transform(Writer& w, Rng& r, const std::string& fn, int scale) {
   };
   const Group groups[] = {{"plane", 40, 0, 1e-2, 2.0},         {"large_imaginary", 40, 1, 1e-2, 2.0},
                           {"near_band", 30, 2, 1e-2, 2.0},     {"axes", 30, 3, 1e-2, 2.0},
-                          {"small_sigma", 30, -1, 1e-4, 1e-2}, {"tiny_sigma", 30, -1, 1e-6, 1e-4}};
+                          {"small_sigma", 30, -1, 1e-4, 1e-2}, {"tiny_sigma", 30, -1, 1e-6, 1e-4},
+                          {"zero_sigma", 30, -1, 0.0, 0.0},    {"vanishing_sigma", 30, -1, 1e-160, 1e-9}};
   for (const Group& g : groups) {
     for (int c = 0; c < g.cases * scale; ++c) {
-      const Cir p = draw_cir(r, g.sigma_lo, g.sigma_hi);
+      Cir p = draw_cir(r, g.sigma_lo > 0 ? g.sigma_lo : 1.0, g.sigma_hi > 0 ? g.sigma_hi : 1.0);
+      if (g.sigma_hi == 0) p.sigma = r.chance(0.8) ? 0.0 : 5e-324;
       Vec re(M), im(M);
       for (int i = 0; i < M; ++i) draw_u(r, g.region >= 0 ? g.region : r.integer(0, 3), p, re[i], im[i]);
       w.open(fn, std::string(g.name) + "_" + std::to_string(c + 1), 2);
