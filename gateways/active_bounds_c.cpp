@@ -8,7 +8,9 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
 
   host::Call call("active_bounds_c", nlhs, plhs, nrhs, prhs);
   call.need_inputs(N_IN);
+  call.outputs_at_most(2);
   const host::Arg x = call.input(IN_X, "X");
+  call.need_vector(x, "the sorted values");
   const double lo = call.scalar(IN_LO, "LO");
   const double hi = call.scalar(IN_HI, "HI");
   const std::uint32_t n = x.length();

@@ -2,6 +2,5 @@
 #include "gateways/complex_transform_gateway.h"
 
 void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
-  // Phi(0) = 1.
-  gateway::complex_transform("cirjump_cf_c", cirjump_cf_c, 1.0, nlhs, plhs, nrhs, prhs);
+  gateway::complex_transform("cirjump_cf_c", cirjump_cf_vector, nlhs, plhs, nrhs, prhs);
 }

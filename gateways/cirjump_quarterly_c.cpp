@@ -1,8 +1,7 @@
 // V = cirjump_quarterly_c(x0, kappa, theta, sigma, l, mu, T, u)
-#include <cmath>
-
 #include "gateways/per_name_arguments.h"
 #include "transforms/cirjump_mgf.h"
+#include "transforms/transform_calls.h"
 
 namespace {
 constexpr const char* fn = "cirjump_quarterly_c";
@@ -14,8 +13,9 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
 
   host::Call call(fn, nlhs, plhs, nrhs, prhs);
   call.need_inputs(N_IN);
+  call.outputs_at_most(1);
   const host::Arg x0 = call.input(IN_X0, "X0");
-  const std::uint32_t m = gateway::name_count(x0);
+  const std::uint32_t m = gateway::name_count(call, x0);
   const double* kappa = gateway::per_name(call, IN_KAPPA, "KAPPA", m);
   const double* theta = gateway::per_name(call, IN_THETA, "THETA", m);
   const double* sigma = gateway::per_name(call, IN_SIGMA, "SIGMA", m);
@@ -24,20 +24,15 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   const double* T = gateway::per_name(call, IN_T, "T", m);
   const double* u = gateway::per_name(call, IN_U, "U", m);
 
-  // The column count of the shared grid. A NaN maturity takes over the running maximum
-  // and the next maturity replaces it, so only a final maximum that is NaN, infinite or
-  // past the 32-bit quarter count leaves no grid to give.
-  double Tmax = 0.0;
-  for (std::uint32_t i = 0; i < m; ++i) Tmax = Tmax > T[i] ? Tmax : T[i];
-  const double quarters = std::ceil(4.0 * Tmax);
-  if (!(std::isfinite(quarters) && quarters <= 2147483647.0))
+  // A NaN maturity takes over the running maximum and the next maturity replaces it, so
+  // only a final maximum that is NaN, infinite or past the 32-bit quarter count leaves no
+  // grid to give.
+  std::int32_t ncols = 0;
+  if (!cirjump_quarter_count(T, m, &ncols))
     call.fail("badMaturity",
               "%s: the largest maturity in T must be finite and at most 536870911.75 years, so "
               "that its quarters fit a 32-bit count.",
               fn);
-  // A NaN maturity followed only by negative ones leaves a finite negative maximum: no
-  // columns, as when every maturity is at most 0.
-  const std::int32_t ncols = quarters > 0.0 ? static_cast<std::int32_t>(quarters) : 0;
 
   // The output comes before the scratch, so a too-large result fails with nothing of
   // ours to release.
@@ -45,12 +40,7 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   // An empty result has no data to point into and nothing to compute.
   if (static_cast<std::uint64_t>(m) * static_cast<std::uint32_t>(ncols) == 0) return;
   double* grid_start = call.scratch<double>(m);
-  // Each grid is counted back from its maturity; a whole number of quarters starts at
-  // 0.25, not 0.
-  for (std::uint32_t i = 0; i < m; ++i) {
-    const double start = T[i] - 0.25 * std::floor(4.0 * T[i]);
-    grid_start[i] = start == 0.0 ? 0.25 : start;
-  }
+  cirjump_grid_starts(grid_start, T, m);
   cirjump_quarterly_c(x0.re, grid_start, kappa, theta, sigma, l, mu, v,
                       static_cast<std::int32_t>(m), ncols, u);
   call.release(grid_start);

@@ -12,8 +12,9 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
 
   host::Call call(fn, nlhs, plhs, nrhs, prhs);
   call.need_inputs(N_IN);
+  call.outputs_at_most(1);
   const host::Arg x0 = call.input(IN_X0, "X0");
-  const std::uint32_t m = gateway::name_count(x0);
+  const std::uint32_t m = gateway::name_count(call, x0);
   const double* kappa = gateway::per_name(call, IN_KAPPA, "KAPPA", m);
   const double* theta = gateway::per_name(call, IN_THETA, "THETA", m);
   const double* sigma = gateway::per_name(call, IN_SIGMA, "SIGMA", m);
@@ -21,10 +22,15 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   const double* mu = gateway::per_name(call, IN_MU, "MU", m);
   const double* u = gateway::per_name(call, IN_U, "U", m);
   const host::Arg times = call.input(IN_TIMES, "TIMES");
-  // Row i of the result reads TIMES(i, :) with m rows per column.
+  // Row i of the result reads TIMES(i, :) with m rows per column: any other row count
+  // would read times of the wrong names, past its end, or leave rows unread. With no
+  // names nothing of it is read.
   const std::uint32_t n = times.cols;
-  call.need_elements(times, static_cast<std::uint64_t>(m) * n,
-                     "%s: TIMES must have at least as many rows as X0.", fn);
+  static const char times_need[] = "must be %u-by-n (one row of times per row of X0)";
+  if (m != 0 && !times.empty() && times.rows != m)
+    call.fail_shape(times, "badShape", times_need, m);
+  // Columns but no rows: times that are not there.
+  call.need_elements(times, static_cast<std::uint64_t>(m) * n, times_need, m);
 
   double* v = call.output(OUT_V, m, n);
   // An empty result has no data to point into and nothing to compute.

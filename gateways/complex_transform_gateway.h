@@ -1,19 +1,18 @@
 // The gateway shared by the two complex-argument transforms: same nine arguments, same
-// two real outputs, one kernel call per element outside the near-origin band, where the
-// value at u = 0 is stored instead.
+// two real outputs, filled by the transform's vector step (near-origin band included).
 #pragma once
 
 #include "host/host.h"
-#include "transforms/cirjump_cf.h"
+#include "transforms/transform_calls.h"
 
 namespace gateway {
 
-using TransformKernel = void (*)(double*, double*, const double*, const double*, const double*,
+using TransformVector = void (*)(Strided, Strided, StridedIn, StridedIn, const double*,
                                  const double*, const double*, const double*, const double*,
-                                 const double*, const double*);
+                                 const double*, const double*, std::uint32_t);
 
-inline void complex_transform(const char* function, TransformKernel kernel, double origin_re,
-                              int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+inline void complex_transform(const char* function, TransformVector transform, int nlhs,
+                              mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   enum { IN_U_RE, IN_U_IM, IN_X0, IN_KAPPA, IN_THETA, IN_SIGMA, IN_L, IN_MU, IN_T, N_IN };
   enum { OUT_RE, OUT_IM };
   static const char* const param_names[N_IN] = {"U_RE",  "U_IM", "X0", "KAPPA", "THETA",
@@ -21,7 +20,9 @@ inline void complex_transform(const char* function, TransformKernel kernel, doub
 
   host::Call call(function, nlhs, plhs, nrhs, prhs);
   call.need_inputs(N_IN);
+  call.outputs_at_most(2);
   const host::Arg u_re = call.input(IN_U_RE, param_names[IN_U_RE]);
+  call.need_column(u_re, "an M-by-1 column", "one real part of u per result");
   const host::Arg u_im = call.input(IN_U_IM, param_names[IN_U_IM]);
   const double* param[N_IN] = {};
   for (int k = IN_X0; k < N_IN; ++k) {
@@ -31,20 +32,13 @@ inline void complex_transform(const char* function, TransformKernel kernel, doub
   }
   // One result per row of U_RE; an M-by-0 U_RE holds nothing to transform.
   const std::uint32_t m = u_re.empty() ? 0 : u_re.rows;
-  call.need_elements(u_im, m, "%s: U_IM must have at least as many elements as U_RE.",
-                     function);
+  call.need_elements(u_im, m, "must have at least %u elements, one per row of U_RE", m);
 
   double* out_re = call.output(OUT_RE, m, 1);
   double* out_im = call.output(OUT_IM, m, 1);
-  for (std::uint32_t i = 0; i < m; ++i) {
-    if (cirjump_near_origin(u_re.re[i], u_im.re[i])) {
-      out_re[i] = origin_re;
-      out_im[i] = 0.0;
-    } else {
-      kernel(&out_re[i], &out_im[i], &u_re.re[i], &u_im.re[i], param[IN_X0], param[IN_KAPPA],
-             param[IN_THETA], param[IN_SIGMA], param[IN_L], param[IN_MU], param[IN_T]);
-    }
-  }
+  transform({out_re, 1}, {out_im, 1}, {u_re.re, 1}, {u_im.re, 1}, param[IN_X0],
+            param[IN_KAPPA], param[IN_THETA], param[IN_SIGMA], param[IN_L], param[IN_MU],
+            param[IN_T], m);
 }
 
 }  // namespace gateway

@@ -10,10 +10,11 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
 
   host::Call call("density_tidy_c", nlhs, plhs, nrhs, prhs);
   call.need_inputs(N_IN);
+  call.outputs_at_most(1);
   const host::Arg density = call.input(IN_DENSITY, "DENSITY");
+  call.need_vector(density, "density values on a uniform grid");
   const double step = call.scalar(IN_STEP, "STEP");
-  // The larger dimension; 0 for any shape without elements (1-by-0 included). Of a
-  // matrix only the first max(m, n) elements are tidied, the rest are copied through.
+  // The larger dimension; 0 for any shape without elements (1-by-0 included).
   const std::uint32_t len = density.length();
 
   double* tidy = call.output(OUT_TIDY, density.rows, density.cols);

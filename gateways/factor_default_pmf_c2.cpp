@@ -10,6 +10,7 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
 
   host::Call call(fn, nlhs, plhs, nrhs, prhs);
   call.need_inputs(N_IN);
+  call.outputs_at_most(1);
   const host::Arg a = call.input(IN_A, "A");
   const host::Arg w = call.input(IN_W, "W");
   const double x = call.scalar(IN_X, "X");

@@ -7,6 +7,7 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   enum { OUT_IDX };
   host::Call call("grid_bin_index_c2", nlhs, plhs, nrhs, prhs);
   call.need_inputs(N_IN);
+  call.outputs_at_most(1);
   const double h = call.scalar(IN_H, "H");
   const std::int32_t count = gateway::grid_points(call, IN_COUNT);
   const host::Arg breaks = call.input(IN_BREAKS, "BREAKS");

@@ -1,14 +1,13 @@
 // z = gridded_cf_c(h, count, breaks_re, coefs_re, breaks_im, coefs_im)
 #include "gateways/grid_gateway.h"
-#include "transforms/grid_exp.h"
-#include "utilities/grid_bin_index_c2.h"
-#include "utilities/grid_poly3_c2.h"
+#include "transforms/transform_calls.h"
 
 void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   enum { IN_H, IN_COUNT, IN_BREAKS_RE, IN_COEFS_RE, IN_BREAKS_IM, IN_COEFS_IM, N_IN };
   enum { OUT_Z };
   host::Call call("gridded_cf_c", nlhs, plhs, nrhs, prhs);
   call.need_inputs(N_IN);
+  call.outputs_at_most(1);
   const double h = call.scalar(IN_H, "H");
   const std::int32_t count = gateway::grid_points(call, IN_COUNT);
   const host::Arg breaks_re = call.input(IN_BREAKS_RE, "BREAKS_RE");
@@ -17,26 +16,13 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   const host::Arg coefs_im = call.input(IN_COEFS_IM, "COEFS_IM");
   // Both curves have the breaks count of the real part; their break values may differ.
   const std::uint32_t n = gateway::curve_breaks(call, breaks_re, coefs_re);
-  call.need_elements(breaks_im, n, "gridded_cf_c: BREAKS_IM must have at least %u elements, "
-                     "as many as BREAKS_RE.", n);
-  call.need_elements(coefs_im, 4 * (static_cast<std::uint64_t>(n) - 1),
-                     "gridded_cf_c: COEFS_IM must have at least %llu elements, 4 per piece "
-                     "of BREAKS_RE.", 4 * (static_cast<unsigned long long>(n) - 1));
+  call.need_elements(breaks_im, n, "must have at least %u elements, as many as BREAKS_RE", n);
+  gateway::curve_coefs(call, coefs_im, n, breaks_re.name);
 
   const host::ComplexOut z = call.output_complex(OUT_Z, 1, count);
   if (count == 0) return;
-  // One block for R, I and both index vectors: 24 bytes per point, doubles first.
-  const std::size_t points = static_cast<std::size_t>(count);
-  double* block = call.scratch<double>(3 * static_cast<std::uint64_t>(count));
-  double* r = block;
-  double* im = block + points;
-  std::int32_t* idx_re = reinterpret_cast<std::int32_t*>(block + 2 * points);
-  std::int32_t* idx_im = idx_re + points;
-  const std::int32_t nn = static_cast<std::int32_t>(n);
-  grid_piece_index(idx_re, &h, breaks_re.re, count, n);
-  grid_piece_index(idx_im, &h, breaks_im.re, count, n);
-  grid_poly3_c2(&h, r, breaks_re.re, coefs_re.re, idx_re, count, nn);
-  grid_poly3_c2(&h, im, breaks_im.re, coefs_im.re, idx_im, count, nn);
-  grid_exp(z.re, z.im, r, im, count);
+  double* block = call.scratch<double>(gridded_cf_scratch(count));
+  gridded_cf(z.re, z.im, 1, &h, breaks_re.re, coefs_re.re, breaks_im.re, coefs_im.re, count, n,
+             block);
   call.release(block);
 }

@@ -11,6 +11,7 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
 
   host::Call call(fn, nlhs, plhs, nrhs, prhs);
   call.need_inputs(N_IN);
+  call.outputs_at_most(1);
   const host::Arg a = call.input(IN_A, "A");
   const host::Arg w = call.input(IN_W, "W");
   const host::Arg breaks = call.input(IN_BREAKS, "BREAKS");
@@ -18,12 +19,20 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   const std::uint32_t nbreaks = breaks.cols;
   const std::uint32_t npts = dens.rows;
   const std::uint32_t n = gateway::portfolio_names(call, a, w);
-  call.need_elements(breaks, nbreaks,
-                     "%s: BREAKS must have at least as many elements as columns.", fn);
-  if (nbreaks > 1)
+  static const char breaks_shape[] = "a 1-by-G row";
+  static const char breaks_role[] = "the breakpoints of the factor grid";
+  call.need_row(breaks, breaks_shape, breaks_role);
+  call.need_elements(breaks, nbreaks, "must be %s (%s)", breaks_shape, breaks_role);
+  // Both dimensions of DENS are counts: its rows pick the rule, and it needs one column
+  // per interval. Fewer than two breaks give no intervals and leave it unread.
+  static const char dens_need[] = "must be npts-by-%u (a row per node of the 2- to 5-point rule, "
+                                  "a column per interval of the %u breaks in BREAKS)";
+  if (nbreaks > 1) {
+    if (!dens.empty() && dens.cols != nbreaks - 1)
+      call.fail_shape(dens, "badShape", dens_need, nbreaks - 1, nbreaks);
     call.need_elements(dens, static_cast<std::uint64_t>(npts) * (nbreaks - 1),
-                       "%s: DENS must have rows(DENS) * (columns(BREAKS) - 1) = %llu elements.",
-                       fn, static_cast<unsigned long long>(npts) * (nbreaks - 1));
+                       dens_need, nbreaks - 1, nbreaks);
+  }
 
   // The host's new matrix reads back as zeros: the sums start there.
   double* out_p = call.output(OUT_P, 1, static_cast<std::uint64_t>(n) + 1);

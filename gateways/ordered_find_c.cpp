@@ -7,8 +7,11 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   enum { OUT_FOUND, OUT_POS };
   host::Call call("ordered_find_c", nlhs, plhs, nrhs, prhs);
   call.need_inputs(N_IN);
+  call.outputs_at_most(2);
   const host::Arg a = call.input(IN_A, "A");
   const host::Arg b = call.input(IN_B, "B");
+  call.need_vector(a, "the sorted query values");
+  call.need_vector(b, "the sorted reference values");
   const std::uint32_t la = a.length();
   const std::uint32_t lb = b.length();
 

@@ -9,8 +9,11 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   enum { OUT_U };
   host::Call call("ordered_merge_c", nlhs, plhs, nrhs, prhs);
   call.need_inputs(N_IN);
+  call.outputs_at_most(1);
   const host::Arg a = call.input(IN_A, "A");
   const host::Arg b = call.input(IN_B, "B");
+  call.need_vector(a, "the first sorted vector");
+  call.need_vector(b, "the second sorted vector");
   const std::uint32_t la = a.length();
   const std::uint32_t lb = b.length();
   // Checked before any scratch is taken: the merged count is a 32-bit cell and the

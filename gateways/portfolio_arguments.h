@@ -12,10 +12,12 @@ namespace gateway {
 inline std::uint32_t portfolio_names(const host::Call& call, const host::Arg& a,
                                      const host::Arg& w) {
   const std::uint32_t n = w.cols;
-  call.need_elements(w, n, "%s: W must have at least as many elements as columns.",
-                     call.function());
-  call.need_elements(a, n, "%s: A must have at least as many elements as W has columns.",
-                     call.function());
+  static const char w_shape[] = "a 1-by-n row";
+  static const char w_role[] = "one survival term per name";
+  call.need_row(w, w_shape, w_role);
+  // Columns but no rows: names without survival terms.
+  call.need_elements(w, n, "must be %s (%s)", w_shape, w_role);
+  call.need_elements(a, n, "must have at least %u elements, one per column of W", n);
   return n;
 }
 

@@ -8,8 +8,11 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
 
   host::Call call("preceding_index_c", nlhs, plhs, nrhs, prhs);
   call.need_inputs(N_IN);
+  call.outputs_at_most(1);
   const host::Arg ref = call.input(IN_REF, "REF");
   const host::Arg queries = call.input(IN_QUERIES, "QUERIES");
+  call.need_vector(ref, "the sorted reference values");
+  call.need_vector(queries, "the ascending queries");
   // Lengths are the larger dimension; a vector with a zero dimension (1-by-0) is empty.
   const std::uint32_t n = ref.length();
   const std::uint32_t q = queries.length();

@@ -8,8 +8,11 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
 
   host::Call call("rank_positions", nlhs, plhs, nrhs, prhs);
   call.need_inputs(N_IN);
+  call.outputs_at_most(1);
   const host::Arg sample = call.input(IN_SAMPLE, "SAMPLE");
   const host::Arg queries = call.input(IN_QUERIES, "QUERIES");
+  call.need_vector(sample, "the sorted sample");
+  call.need_vector(queries, "the ascending queries");
   const std::uint32_t n = sample.length();
   const std::uint32_t q = queries.length();
 

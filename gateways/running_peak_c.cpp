@@ -8,9 +8,11 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
 
   host::Call call("running_peak_c", nlhs, plhs, nrhs, prhs);
   call.need_inputs(N_IN);
+  call.outputs_at_most(1);
   const host::Arg x = call.input(IN_X, "X");
 
-  double* peak = call.output(OUT_PEAK, x.rows, x.cols);
+  // Every dimension of X, N-d included: the kernel sees rows by the product of the rest.
+  double* peak = call.output_shaped_as(OUT_PEAK, x);
   // 0-by-n and m-by-0 hold nothing: the empty result of the same shape.
   if (x.empty()) return;
   running_peak_c(x.re, peak, x.rows, x.cols);

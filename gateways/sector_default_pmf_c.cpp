@@ -13,6 +13,7 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
 
   host::Call call(fn, nlhs, plhs, nrhs, prhs);
   call.need_inputs(N_IN);
+  call.outputs_at_most(1);
   const host::Arg a = call.input(IN_A, "A");
   const host::Arg w = call.input(IN_W, "W");
   const double x = call.scalar(IN_X, "X");
@@ -22,12 +23,13 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   const host::Arg yb = call.input(IN_YB, "YB");
   const std::uint32_t nsec = ya.cols;
   const std::uint32_t n = gateway::portfolio_names(call, a, w);
-  call.need_elements(sector, n,
-                     "%s: SECTOR must have at least as many elements as W has columns.", fn);
-  call.need_elements(c, n, "%s: C must have at least as many elements as W has columns.", fn);
-  call.need_elements(ya, nsec, "%s: YA must have at least as many elements as columns.", fn);
-  call.need_elements(yb, nsec,
-                     "%s: YB must have at least as many elements as YA has columns.", fn);
+  call.need_elements(sector, n, "must have at least %u elements, one per column of W", n);
+  call.need_elements(c, n, "must have at least %u elements, one per column of W", n);
+  static const char ya_shape[] = "a 1-by-nsec row";
+  static const char ya_role[] = "one value per sector";
+  call.need_row(ya, ya_shape, ya_role);
+  call.need_elements(ya, nsec, "must be %s (%s)", ya_shape, ya_role);
+  call.need_elements(yb, nsec, "must have at least %u elements, one per column of YA", nsec);
   // A name's sector number selects its entries of YA and YB; without sectors none is read.
   if (nsec > 0) {
     for (std::uint32_t i = 0; i < n; ++i) {

@@ -23,6 +23,26 @@
 %   rank_positions        - Half-integer positions of queries in a sample.
 %   density_tidy_c        - Clip, single-peak and normalise a gridded density.
 %
+% Argument shapes (a scalar is the first element of its argument; "n elements" means
+% any shape, its first n read; an argument with no elements is never refused; any
+% other shape raises <function>:badShape)
+%   cirjump_cf_c, cirjump_logcf_c   U_RE M-by-1 column; U_IM at least M elements.
+%   cirjump_quarterly_c             X0 m-by-1 column; the other six at least m each.
+%   cirjump_timed_c                 X0 m-by-1 column; KAPPA..U at least m each;
+%                                   TIMES m-by-n.
+%   gridded_cf_c, grid_poly3_c2     BREAKS(_RE) row or column of n; COEFS (n-1)-by-4
+%                                   or those 4*(n-1) values as one vector; BREAKS_IM
+%                                   at least n elements.
+%   grid_bin_index_c2               BREAKS row or column.
+%   factor_default_pmf_c2           W 1-by-n row; A at least n elements.
+%   sector_default_pmf_c            W 1-by-n row, YA 1-by-nsec row; A, SECTOR, C at
+%                                   least n elements, YB at least nsec.
+%   mixed_default_pmf3              W 1-by-n row, BREAKS 1-by-G row; A at least n
+%                                   elements; DENS npts-by-(G-1).
+%   ordered_find_c, ordered_merge_c, preceding_index_c, rank_positions, active_bounds_c,
+%   density_tidy_c                  vector arguments row or column.
+%   running_peak_c                  any array; the result keeps every dimension.
+%
 % Example
 %   examples/credit_portfolio_demo - Default-count distribution and tranche losses
 %                                    of a portfolio, checked by Monte Carlo.

@@ -5,11 +5,13 @@
 %   from the end (LAST = FIRST when none qualifies, 0 when FIRST is 0).
 %
 %   Arguments (double):
-%     X      sorted vector, row or column.
-%     LO     lower end of the interval (first element).
-%     HI     upper end of the interval (first element).
+%     X      sorted vector, row or column; a matrix is an error
+%            (active_bounds_c:badShape).
+%     LO     lower end of the interval: only its first element is read.
+%     HI     upper end of the interval: only its first element is read.
 %   Outputs:
 %     FIRST, LAST   scalars.
+%   More than two outputs raise active_bounds_c:tooManyOutputs.
 %
 %   Accuracy: exact comparisons with an absolute allowance of 1e-10 on LO and HI; beyond
 %   about 1e6 in magnitude the allowance is below the spacing of doubles and the bounds

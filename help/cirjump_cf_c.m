@@ -9,9 +9,11 @@
 %
 %   Arguments (double; only real parts are read):
 %     U_RE   M-by-1 column, real parts of u. M, its number of rows, is the number
-%            of results (a row vector therefore gives one result).
+%            of results; a row or a matrix with more than one column is an error
+%            (cirjump_cf_c:badShape), an M-by-0 one gives no results.
 %     U_IM   at least M elements, imaginary parts of u.
-%     X0, KAPPA, THETA, SIGMA, L, MU, T   scalars (first element read): initial
+%     X0, KAPPA, THETA, SIGMA, L, MU, T   scalars: only the first element of each
+%            is read, the rest is ignored (not an error). They are the initial
 %            intensity, mean-reversion speed, long-run mean, volatility, jump rate,
 %            mean jump size, horizon in years.
 %   Outputs:
@@ -22,6 +24,7 @@
 %   because 2*SIGMA^2*u vanishes against KAPPA^2 in its square root, Phi is that model's
 %   own closed form, finite and of modulus at most 1 on the imaginary axis. Other
 %   degenerate parameters give NaN in the affected elements.
+%   More than two outputs raise cirjump_cf_c:tooManyOutputs.
 %
 %   Accuracy (measured against a quadruple-precision reference over X0 0.001-0.2, KAPPA
 %   0.05-3, THETA 0.001-0.1, SIGMA 0.01-0.5, L 0-2, MU 0-0.3, T 0.25-30): relative error

@@ -9,15 +9,18 @@
 %
 %   Arguments (double; only real parts are read):
 %     U_RE   M-by-1 column, real parts of u; M = number of rows = number of results.
+%            A row or a matrix with more than one column is an error
+%            (cirjump_logcf_c:badShape).
 %     U_IM   at least M elements, imaginary parts of u.
-%     X0, KAPPA, THETA, SIGMA, L, MU, T   scalars (first element read), as for
-%            CIRJUMP_CF_C.
+%     X0, KAPPA, THETA, SIGMA, L, MU, T   scalars, as for CIRJUMP_CF_C: only the
+%            first element of each is read, the rest is ignored.
 %   Outputs:
 %     PSI_RE, PSI_IM   M-by-1 real columns, real and imaginary parts of Psi(u).
 %   Where both |U_RE| and |U_IM| are below 1e-10, Psi is exactly 0 + 0i. Where the
 %   closed form would divide by zero because SIGMA^2 is 0 or 2*SIGMA^2*u vanishes
 %   against KAPPA^2, PSI is the exponent of the model without diffusion, as for
 %   CIRJUMP_CF_C; exp(Psi) is CIRJUMP_CF_C's value there too.
+%   More than two outputs raise cirjump_logcf_c:tooManyOutputs.
 %
 %   Accuracy (measured against a quadruple-precision reference over the parameter ranges
 %   of CIRJUMP_CF_C): the absolute error is that of log Phi in CIRJUMP_CF_C, so the

@@ -8,17 +8,21 @@
 %
 %   Arguments (double, one element per name):
 %     X0      m-by-1 column of initial intensities; m, its number of rows, is the
-%             number of names.
+%             number of names. A row or a matrix with more than one column is an
+%             error (cirjump_quarterly_c:badShape); an m-by-0 X0 holds no names.
 %     KAPPA, THETA, SIGMA, L, MU   at least m elements each: mean-reversion speed,
 %             long-run mean, volatility (values not above 1e-5 are used as 1e-5),
 %             jump rate, mean jump size.
 %     T       at least m finite maturities in years (4*max(T) below 2^31).
 %     U       at least m real transform arguments.
+%   The per-name vectors may be rows or columns; elements past the first m are not
+%   read.
 %   Output:
 %     V       m-by-ncols, ncols = ceil(4*max(T, 0)). V(i, j) is M_i at
 %             t = g_i + 0.25*(j - 1), with g_i = T(i) - 0.25*floor(4*T(i)), or 0.25
 %             when that is 0; so T(i) itself is on the grid of name i. Shorter names'
 %             grids run on past their maturity. Rows with |U(i)| < 1e-10 are all 1.
+%   More than one output raises cirjump_quarterly_c:tooManyOutputs.
 %
 %   Accuracy (measured against a quadruple-precision reference, -5 <= U <= -0.02, T up
 %   to 30): relative error below 5e-12 for SIGMA >= 1e-2 and 3e-11 for SIGMA down to

@@ -8,15 +8,21 @@
 %
 %   Arguments (double, one element per name unless stated):
 %     X0      m-by-1 column of initial intensities; m = number of rows = names.
+%             A row or a matrix with more than one column is an error
+%             (cirjump_timed_c:badShape); an m-by-0 X0 holds no names.
 %     KAPPA, THETA, SIGMA, L, MU   at least m elements each (SIGMA values not above
 %             1e-5 are used as 1e-5).
 %     U       at least m real transform arguments. There is no band around 0:
 %             only U = 0 itself, where the closed form would divide 0 by 0, gives
 %             its true value 1.
 %     TIMES   m-by-n matrix of times in years, one row per name; n = its columns.
-%             Times need not be sorted or positive.
+%             Times need not be sorted or positive. Another row count is an
+%             error (cirjump_timed_c:badShape).
+%   The per-name vectors may be rows or columns; elements past the first m are not
+%   read.
 %   Output:
 %     V       m-by-n, V(i, j) = M_i(TIMES(i, j)); a time of 0 gives exactly 1.
+%   More than one output raises cirjump_timed_c:tooManyOutputs.
 %
 %   Accuracy (measured against a quadruple-precision reference, -5 <= U <= -0.02, times
 %   0.01 to 30): relative error below 3e-13 for SIGMA >= 1e-2 and 2e-11 down to 1e-3;

@@ -8,10 +8,12 @@
 %
 %   Arguments (double):
 %     DENSITY  vector of values on a uniform grid, row or column (one value is
-%              scaled to 1/STEP; an empty one comes back empty).
-%     STEP     grid spacing (first element).
+%              scaled to 1/STEP; an empty one comes back empty). A matrix is an
+%              error (density_tidy_c:badShape).
+%     STEP     grid spacing: only its first element is read.
 %   Output:
 %     TIDY     new array of the shape of DENSITY.
+%   More than one output raises density_tidy_c:tooManyOutputs.
 %
 %   Accuracy: clipping and the running minima move no value; the scaling is within 1e-14
 %   relative of exact (measured up to 100000 points), the rounding of the sum.

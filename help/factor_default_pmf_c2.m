@@ -6,11 +6,14 @@
 %   S = sum(p) (cut to n); higher counts are exactly 0, so sum(P) = P(N <= L).
 %
 %   Arguments (double):
-%     A   at least n factor loadings.
-%     W   1-by-n row of factor-free survival terms; n is its number of columns.
-%     X   factor value (first element).
+%     A   at least n factor loadings, row or column.
+%     W   1-by-n row of factor-free survival terms; n is its number of columns. A
+%         column or a matrix with more than one row is an error
+%         (factor_default_pmf_c2:badShape).
+%     X   factor value: only its first element is read.
 %   Output:
 %     P   (n+1)-by-1 column of probabilities.
+%   More than one output raises factor_default_pmf_c2:tooManyOutputs.
 %
 %   Accuracy (measured against the exact distribution in quadruple precision, up to 2000
 %   names): every count within the band is within 6e-15 relative of the exact

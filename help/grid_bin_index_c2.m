@@ -6,11 +6,15 @@
 %   rounding. One forward pass; IDX never decreases.
 %
 %   Arguments (double):
-%     H       grid step (first element). Each point is one product j*H.
-%     COUNT   number of grid points (first element, truncated toward zero).
-%     BREAKS  n sorted breaks, row or column (repeats allowed).
+%     H       grid step (only its first element is read). Each point is one
+%             product j*H.
+%     COUNT   number of grid points (only its first element is read, truncated
+%             toward zero).
+%     BREAKS  n sorted breaks, row or column (repeats allowed); a matrix is an
+%             error (grid_bin_index_c2:badShape).
 %   Output:
 %     IDX     COUNT-by-1 int32 column of bin indices in 0..n.
+%   More than one output raises grid_bin_index_c2:tooManyOutputs.
 %
 %   Accuracy: exact. Each grid point is the one product j*H rounded to double, and each
 %   break is compared with its 3e-11 allowance as stated; no other rounding enters.

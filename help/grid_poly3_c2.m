@@ -3,18 +3,21 @@
 %   breaks BREAKS and coefficients COEFS at x_j = j*H, j = 0..COUNT-1: on piece k,
 %   v = ((COEFS(k,1)*d + COEFS(k,2))*d + COEFS(k,3))*d + COEFS(k,4), d = x - BREAKS(k)
 %   (the layout of MKPP, so it agrees with PPVAL). Points below the first break
-%   extrapolate the first piece; a point within 3e-11 below a break uses the piece
-%   starting there.
+%   extrapolate the first piece and points past the last break the last piece; a
+%   point within 3e-11 below an inner break uses the piece starting there.
 %
 %   Arguments (double):
-%     H       grid step (first element).
-%     COUNT   number of grid points (first element, truncated toward zero).
-%     BREAKS  n >= 2 sorted breaks, row or column.
-%     COEFS   (n-1)-by-4 coefficients, one row per piece, cubic first (read with
-%             stride n-1, so it must have exactly n-1 rows).
+%     H       grid step (only its first element is read).
+%     COUNT   number of grid points (only its first element is read, truncated
+%             toward zero).
+%     BREAKS  n >= 2 sorted breaks, row or column (a matrix is an error).
+%     COEFS   (n-1)-by-4 coefficients, one row per piece, cubic first, or those
+%             4*(n-1) values as one vector in the same order; any other shape is an
+%             error (grid_poly3_c2:badShape), since it would be read from the wrong
+%             places.
 %   Output:
-%     V       1-by-COUNT row of values. No grid point may lie beyond the last break
-%             less 3e-11.
+%     V       1-by-COUNT row of values.
+%   More than one output raises grid_poly3_c2:tooManyOutputs.
 %
 %   Accuracy (measured against the same cubics in quadruple precision): within 2.1e-16
 %   times the sum of the absolute values of the cubic's terms at the point, so relative

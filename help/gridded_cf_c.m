@@ -6,18 +6,23 @@
 %   fine grid for Fourier inversion at the cost of two spline evaluations.
 %
 %   Arguments (double):
-%     H          grid step (first element).
-%     COUNT      number of grid points (first element, truncated toward zero).
-%     BREAKS_RE  n >= 2 sorted breaks of R, row or column.
+%     H          grid step (only its first element is read).
+%     COUNT      number of grid points (only its first element is read,
+%                truncated toward zero).
+%     BREAKS_RE  n >= 2 sorted breaks of R, row or column (a matrix is an error).
 %     COEFS_RE   (n-1)-by-4 coefficients of R, one row per piece, cubic first, in
-%                the local coordinate x - BREAKS_RE(k) (the layout of MKPP/UNMKPP).
+%                the local coordinate x - BREAKS_RE(k) (the layout of MKPP/UNMKPP),
+%                or those 4*(n-1) values as one vector in the same order; any other
+%                shape is an error (gridded_cf_c:badShape).
 %     BREAKS_IM  n sorted breaks of I (same count as BREAKS_RE, values may differ).
-%     COEFS_IM   (n-1)-by-4 coefficients of I.
+%     COEFS_IM   (n-1)-by-4 coefficients of I, with the same rule.
 %   Output:
-%     Z          1-by-COUNT complex row. Points below the first break use the first
-%                piece; a point within 3e-11 below a break uses the piece starting
-%                there. No grid point may lie beyond the last break less 3e-11.
+%     Z          1-by-COUNT complex row. Points below the first break extrapolate
+%                the first piece and points past the last break the last piece; a
+%                point within 3e-11 below an inner break uses the piece starting
+%                there.
 %                Octave returns a real row when every imaginary part is zero.
+%   More than one output raises gridded_cf_c:tooManyOutputs.
 %
 %   Accuracy (measured against the same curves evaluated in quadruple precision):
 %   relative error below 3e-16 for |I| <= 1 and 6e-15 for |R| <= 30, |I| <= 40; it grows

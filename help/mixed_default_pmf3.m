@@ -9,14 +9,18 @@
 %   A(i)*x < 0.1 exp(-A(i)*x) is taken from its fourth-order Taylor polynomial.
 %
 %   Arguments (double):
-%     A       at least n factor loadings.
+%     A       at least n factor loadings, row or column.
 %     W       1-by-n row of factor-free survival terms; n is its number of columns.
 %     BREAKS  1-by-G row of increasing breakpoints; G is its number of columns.
 %     DENS    npts-by-(G-1): DENS(i, j) is f at Gauss-Legendre node i (ascending) of
 %             interval j, that is at BREAKS(j) + (z_i + 1)/2 * (BREAKS(j+1) - BREAKS(j)).
+%   A W or BREAKS with more than one row, or a DENS with elements but not exactly
+%   G-1 columns, is an error (mixed_default_pmf3:badShape); with G < 2 DENS is not
+%   read.
 %   Output:
 %     P       1-by-(n+1) row of probabilities. All NaN when npts is not 2..5, when
 %             there is no interval, or when every density value is 0.
+%   More than one output raises mixed_default_pmf3:tooManyOutputs.
 %
 %   Accuracy (measured against an exact finite sum for a gamma factor): the error is set
 %   by the rule and the grid down to a floor of about 4e-7 relative per count (5e-8 in

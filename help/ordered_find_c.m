@@ -7,9 +7,11 @@
 %   Arguments (double):
 %     A   query values, sorted, row or column (any shape with a 0 dimension is empty).
 %     B   reference values, sorted, row or column.
+%   A matrix for either is an error (ordered_find_c:badShape).
 %   Outputs:
 %     FOUND  numel(A)-by-1 column of 1 and 0.
 %     POS    numel(A)-by-1 column of 1-based positions in B, 0 where not found.
+%   More than two outputs raise ordered_find_c:tooManyOutputs.
 %
 %   Accuracy: exact comparisons with an absolute allowance of 1e-10. Beyond about 1e6 in
 %   magnitude that is below the spacing of doubles, so only equal values match; values

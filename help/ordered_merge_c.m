@@ -6,8 +6,10 @@
 %   Arguments (double):
 %     A   first sorted vector, row or column.
 %     B   second sorted vector, row or column.
+%   A matrix for either is an error (ordered_merge_c:badShape).
 %   Output:
 %     U   K-by-1 column, K = numel(A) + numel(B) minus the pairs taken as one.
+%   More than one output raises ordered_merge_c:tooManyOutputs.
 %
 %   Accuracy: values are copied, never computed. The 1e-10 allowance is absolute: beyond
 %   about 1e6 in magnitude only equal values are merged; near zero, values within 1e-10

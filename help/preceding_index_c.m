@@ -8,8 +8,10 @@
 %     REF      n sorted reference values, row or column (with none, every
 %              POSITION is 0).
 %     QUERIES  q sorted query values, row or column.
+%   A matrix for either is an error (preceding_index_c:badShape).
 %   Output:
 %     POSITION  q-by-1 column of whole numbers in 1..n.
+%   More than one output raises preceding_index_c:tooManyOutputs.
 %
 %   Accuracy: exact; indices from exact comparisons of the values as given.
 %

@@ -5,9 +5,12 @@
 %
 %   Arguments (double):
 %     SAMPLE   n sorted sample values, row or column.
-%     QUERIES  q sorted query values, row or column.
+%     QUERIES  q query values, row or column, sorted ascending: an unsorted query
+%              gets no smaller a position than the queries before it.
+%   A matrix for either is an error (rank_positions:badShape).
 %   Output:
 %     RANKS    q-by-1 column, each 1 or one of 1.5, 2.5, ..., n + 0.5.
+%   More than one output raises rank_positions:tooManyOutputs.
 %
 %   Accuracy: exact half-integer positions from exact comparisons with an absolute
 %   allowance of 1e-10 (below the spacing of doubles beyond about 1e6 in magnitude).

@@ -5,9 +5,11 @@
 %   comes back unchanged.
 %
 %   Arguments (double):
-%     X      m-by-n matrix.
+%     X      m-by-n matrix. An array of more dimensions runs each row across all
+%            the dimensions after the first, in memory order.
 %   Output:
-%     PEAK   m-by-n matrix.
+%     PEAK   array of the size of X (every dimension kept).
+%   More than one output raises running_peak_c:tooManyOutputs.
 %
 %   Accuracy: exact; every value is copied from X.
 %

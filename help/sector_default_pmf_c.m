@@ -6,16 +6,20 @@
 %   factors are mixed out exactly (no truncation).
 %
 %   Arguments (double):
-%     A       at least n loadings on the common factor.
-%     W       1-by-n row of factor-free survival terms; n is its number of columns.
-%     X       common factor value (first element).
+%     A       at least n loadings on the common factor, row or column.
+%     W       1-by-n row of factor-free survival terms; n is its number of columns
+%             (a column or a matrix with more than one row is an error).
+%     X       common factor value: only its first element is read.
 %     SECTOR  at least n sector numbers, whole numbers 1..nsec in ascending order
 %             (names sorted by sector); other values are errors.
 %     C       at least n loadings on the own sector's factor.
-%     YA      1-by-nsec row, first value of each sector's factor; nsec = its columns.
+%     YA      1-by-nsec row, first value of each sector's factor; nsec = its columns
+%             (a column or a matrix with more than one row is an error).
 %     YB      at least nsec second values.
 %   Output:
 %     P       (n+1)-by-1 column of probabilities.
+%   Shape errors raise sector_default_pmf_c:badShape; more than one output raises
+%   sector_default_pmf_c:tooManyOutputs.
 %
 %   Accuracy (measured against the exact mixture over every combination of sector
 %   factors in quadruple precision, up to 200 names and 4 sectors): every count within

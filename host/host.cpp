@@ -75,6 +75,7 @@ void raise(const FpState& host_fp, const char* function, const char* reason, con
 Call::Call(const char* function, int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
     : fp_host_(FpState::enter()),
       function_(function),
+      nlhs_(nlhs),
       slots_(nlhs > 1 ? nlhs : 1),
       plhs_(plhs),
       nrhs_(nrhs < 0 ? 0 : nrhs),
@@ -93,6 +94,12 @@ void Call::need_inputs(int n) const {
     raise(fp_host_, function_, "notEnoughInputs", "%s: %d input %s required, %d %s given.",
           function_, n, n == 1 ? "argument is" : "arguments are", nrhs_,
           nrhs_ == 1 ? "was" : "were");
+}
+
+void Call::outputs_at_most(int n) const {
+  if (nlhs_ > n)
+    raise(fp_host_, function_, "tooManyOutputs", "%s: %d outputs were requested; it returns %s %d.",
+          function_, nlhs_, n == 1 ? "only" : "at most", n);
 }
 
 const mxArray* Call::argument(int slot, const char* name) const {
@@ -123,6 +130,7 @@ Arg Call::input(int slot, const char* name) const {
   r.cols = static_cast<std::uint32_t>(n);
   r.numel = static_cast<std::uint32_t>(k);
   r.name = name;
+  r.array = a;
   return r;
 }
 
@@ -142,11 +150,56 @@ std::int32_t Call::count(int slot, const char* name) const {
   return static_cast<std::int32_t>(v);
 }
 
+namespace {
+
+// "2-by-3", or every dimension of an array with more than two.
+void describe_dims(const Arg& a, char* out, std::size_t len) {
+  const int nd = a.array != nullptr ? backend::ndims(a.array) : 2;
+  if (nd <= 2) {
+    std::snprintf(out, len, "%u-by-%u", a.rows, a.cols);
+    return;
+  }
+  std::size_t used = 0;
+  for (int k = 0; k < nd && used < len; ++k)
+    used += static_cast<std::size_t>(
+        std::snprintf(out + used, len - used, k == 0 ? "%llu" : "-by-%llu",
+                      static_cast<unsigned long long>(backend::dim(a.array, k))));
+}
+
+}  // namespace
+
+void Call::shape_error_v(const Arg& a, const char* reason, const char* fmt, va_list ap) const {
+  char need[320];
+  char dims[96];
+  std::vsnprintf(need, sizeof need, fmt, ap);
+  describe_dims(a, dims, sizeof dims);
+  raise(fp_host_, function_, reason, "%s: %s %s; it is %s.", function_, a.name, need, dims);
+}
+
+void Call::fail_shape(const Arg& a, const char* reason, const char* fmt, ...) const {
+  va_list ap;
+  va_start(ap, fmt);
+  shape_error_v(a, reason, fmt, ap);
+}
+
 void Call::need_elements(const Arg& a, std::uint64_t n, const char* fmt, ...) const {
   if (a.numel >= n) return;
   va_list ap;
   va_start(ap, fmt);
-  raise_v(fp_host_, function_, "tooShort", fmt, ap);
+  shape_error_v(a, "tooShort", fmt, ap);
+}
+
+void Call::need_column(const Arg& a, const char* shape, const char* role) const {
+  if (!a.empty() && a.cols > 1) fail_shape(a, "badShape", "must be %s (%s)", shape, role);
+}
+
+void Call::need_row(const Arg& a, const char* shape, const char* role) const {
+  if (!a.empty() && a.rows > 1) fail_shape(a, "badShape", "must be %s (%s)", shape, role);
+}
+
+void Call::need_vector(const Arg& a, const char* role) const {
+  if (!a.empty() && a.rows > 1 && a.cols > 1)
+    fail_shape(a, "badShape", "must be a row or a column vector (%s)", role);
 }
 
 void Call::check_dims(std::uint64_t m, std::uint64_t n) const {
@@ -188,6 +241,23 @@ ComplexOut Call::output_complex(int slot, std::uint64_t m, std::uint64_t n) {
   place(slot, a);
   if (m * n == 0) return {nullptr, nullptr};
   return {backend::out_real(a), backend::out_imag(a)};
+}
+
+double* Call::output_shaped_as(int slot, const Arg& x) {
+  const int nd = x.array != nullptr ? backend::ndims(x.array) : 2;
+  if (nd <= 2) return output(slot, x.rows, x.cols);
+  if (nd > backend::max_ndims)
+    raise(fp_host_, function_, "tooLarge", "%s: %s has more than %d dimensions.", function_,
+          x.name, backend::max_ndims);
+  std::uint64_t dims[backend::max_ndims];
+  for (int k = 0; k < nd; ++k) {
+    dims[k] = backend::dim(x.array, k);
+    if (dims[k] > backend::max_dim) check_dims(dims[k], 1);
+  }
+  check_dims(x.rows, x.cols);
+  mxArray* a = backend::create_double_nd(nd, dims);
+  place(slot, a);
+  return x.numel == 0 ? nullptr : backend::out_real(a);
 }
 
 std::int32_t* Call::output_int32_column(int slot, std::uint64_t n) {

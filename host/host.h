@@ -8,6 +8,7 @@
 // allocator and its array constructors handed out, which covers the only later failures.
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 
@@ -32,6 +33,7 @@ struct Arg {
   std::uint32_t cols;
   std::uint32_t numel;
   const char* name;
+  const mxArray* array = nullptr;  // the handle, for describing its shape in messages
 
   // The larger of the two dimensions.
   std::uint32_t larger() const { return rows > cols ? rows : cols; }
@@ -79,8 +81,29 @@ class Call {
   // 32-bit integer; NaN or a value outside that range raises <function>:badCount.
   std::int32_t count(int slot, const char* name) const;
 
-  // Raises <function>:tooShort with the given message unless `a` holds at least n elements.
+  // Raises <function>:tooManyOutputs when the caller asks for more than n outputs.
+  void outputs_at_most(int n) const;
+
+  // Raises <function>:tooShort unless `a` holds at least n elements. The message reads
+  // "<function>: <NAME> <fmt>; it is <its dimensions>.", so fmt says what is needed
+  // ("must have at least 3 elements, one per row of X0").
   void need_elements(const Arg& a, std::uint64_t n, const char* fmt, ...) const
+      __attribute__((format(printf, 4, 5)));
+
+  // Shape checks for arguments whose counts come from their dimensions, so that no
+  // element of the caller's data is left unread. An argument without elements always
+  // passes (the empty rules decide what it holds). Each raises <function>:badShape with
+  // "<function>: <NAME> must be <shape> (<role>); it is <its dimensions>."
+  // At most one column, e.g. shape "an m-by-1 column", role "one initial intensity per name".
+  void need_column(const Arg& a, const char* shape, const char* role) const;
+  // At most one row.
+  void need_row(const Arg& a, const char* shape, const char* role) const;
+  // A row or a column (one dimension at most 1), e.g. role "the sorted reference values".
+  void need_vector(const Arg& a, const char* role) const;
+
+  // Ends the call with <function>:<reason> and "<function>: <NAME> <fmt>; it is <its
+  // dimensions>.": for shape errors that the checks above do not cover.
+  [[noreturn]] void fail_shape(const Arg& a, const char* reason, const char* fmt, ...) const
       __attribute__((format(printf, 4, 5)));
 
   // New m-by-n real double output for output slot `slot`, all zeros; returns its data
@@ -88,6 +111,8 @@ class Call {
   // kernels can write it, and is destroyed when the call ends.
   double* output(int slot, std::uint64_t m, std::uint64_t n);
   ComplexOut output_complex(int slot, std::uint64_t m, std::uint64_t n);
+  // New real double output with every dimension of `a` (two or more), all zeros.
+  double* output_shaped_as(int slot, const Arg& a);
   std::int32_t* output_int32_column(int slot, std::uint64_t n);
 
   // Scratch of n elements from the host's allocator, garbage-filled or zero-filled;
@@ -114,9 +139,12 @@ class Call {
   void place(int slot, mxArray* a);
   void* take(std::uint64_t n, std::size_t size, bool zeroed) const;
   void check_dims(std::uint64_t m, std::uint64_t n) const;
+  [[noreturn]] void shape_error_v(const Arg& a, const char* reason, const char* fmt,
+                                  va_list ap) const;
 
   FpState fp_host_;
   const char* function_;
+  int nlhs_;
   int slots_;
   mxArray** plhs_;
   int nrhs_;

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # bench.sh: builds the benchmarks and runs them, writing the result tables to
 # bench/RESULTS.md: every kernel beside its floor, then (when the Octave build and
-# octave-cli are present) every extension beside the code an Octave user would write.
+# octave-cli are present) every extension beside the code an Octave user would write, then
+# the Python package beside the NumPy code a Python user would write (built and installed
+# into out/python/venv first), with a pybind11 binding of one kernel for the call overhead.
 # Speed is never part of the test suite; this is the only place it is measured.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,6 +23,17 @@ if command -v octave-cli >/dev/null 2>&1 && grep -q '"name": "octave"' CMakePres
   fi
 fi
 
+python_part="$results.python"
+bash scripts/python_package.sh
+probe=out/python/probe
+mkdir -p "$probe"
+# The pybind11 binding of rank_positions, only to compare the per-call overhead.
+g++ -O2 -shared -fPIC -std=c++17 -ffp-contract=off $(/usr/bin/python3 -m pybind11 --includes) \
+  -I. bench/python/pybind11_probe.cpp utilities/rank_positions.cpp \
+  -o "$probe/pybind11_probe$(/usr/bin/python3-config --extension-suffix)" || true
+(cd out && python/venv/bin/python ../bench/python/bench_python.py "../$python_part" "$PWD/../$probe") \
+  || python_part=""
+
 {
   cat "$results.kernels"
   if [ -n "$octave_part" ] && [ -s "$octave_part" ]; then
@@ -32,6 +45,10 @@ fi
     echo
     echo "Skipped: the Octave build (preset \`octave\`) or \`octave-cli\` is not available."
   fi
+  if [ -n "$python_part" ] && [ -s "$python_part" ]; then
+    echo
+    cat "$python_part"
+  fi
 } >"$results"
-rm -f "$results.kernels" "$results.octave"
+rm -f "$results.kernels" "$results.octave" "$results.python"
 echo "Results in $results"

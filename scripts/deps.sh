@@ -4,7 +4,9 @@
 # cross compilers for 32-bit and 64-bit Windows, Wine 8 with its 32-bit half);
 # octave (octave-cli, mkoctfile and Octave's mex.h, make for `pkg install`, and gnuplot
 # with a font so that octave-cli draws PNG files without a display); fuzz (clang with
-# libFuzzer and the sanitizer runtimes, the symbolizer for their reports).
+# libFuzzer and the sanitizer runtimes, the symbolizer for their reports); python (Debian's
+# Python with its headers, NumPy, SciPy, pytest, Matplotlib, the wheel builder, venv and
+# Dask distributed for the Python package, its tests, demo and benchmarks).
 set -euo pipefail
 
 packages_for() {
@@ -13,6 +15,7 @@ packages_for() {
     windows) echo "g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64" ;;
     octave) echo "octave liboctave-dev make gnuplot-nox fonts-freefont-otf" ;;
     fuzz) echo "clang-14 libclang-rt-14-dev llvm-14" ;;
+    python) echo "python3 python3-dev python3-numpy python3-scipy python3-pytest python3-matplotlib python3-build python3-setuptools python3-wheel python3-venv python3-distributed python3-pybind11" ;;
     *) echo "deps.sh: unknown group '$1'" >&2; exit 2 ;;
   esac
 }
@@ -41,5 +44,5 @@ export DEBIAN_FRONTEND=noninteractive
 if [ "$needs_i386" = yes ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
   dpkg --add-architecture i386
 fi
-apt-get update -qq
-apt-get install -y -qq --no-install-recommends "${missing[@]}"
+apt-get -o DPkg::Lock::Timeout=1200 update -qq
+apt-get -o DPkg::Lock::Timeout=1200 install -y -qq --no-install-recommends "${missing[@]}"

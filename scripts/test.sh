@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # test.sh: builds everything (Linux, 32-bit and 64-bit Windows, Octave) and runs the whole
 # test suite; the Windows builds run under Wine, in one prefix made for this run; the
-# Octave build runs in octave-cli. Then the Linux suite again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and every fuzz target over its committed corpus and for a
-# short fresh run (FUZZ_SECONDS each, default 10).
+# Octave build runs in octave-cli; the Python package, built as a wheel and installed into
+# out/python/venv, runs its suite against the Linux build. Then the Linux suite again
+# under AddressSanitizer and UndefinedBehaviorSanitizer, and every fuzz target over its
+# committed corpus and for a short fresh run (FUZZ_SECONDS each, default 10).
 # The last line of the output names the suites that passed and those that failed, also
 # when a build step stops the run early.
 set -euo pipefail
@@ -31,7 +32,7 @@ finish() {
 }
 trap finish EXIT
 
-bash scripts/deps.sh base windows octave fuzz
+bash scripts/deps.sh base windows octave fuzz python
 for preset in linux windows-x86 windows-x64 octave; do
   step="the $preset build"
   cmake --preset "$preset" >/dev/null
@@ -39,6 +40,16 @@ for preset in linux windows-x86 windows-x64 octave; do
 done
 
 run_suite linux ctest --preset linux -j "$(nproc)"
+
+# The Python package as a user installs it, tested from outside the source tree against
+# the Linux build's case runner (and, for the demo, the Octave build).
+python_suite() {
+  (cd tests/python && CIRJUMP_LINUX_BUILD="$PWD/../../out/linux" \
+     ../../out/python/venv/bin/python -m pytest -q -p no:cacheprovider .)
+}
+step="the Python package"
+bash scripts/python_package.sh
+run_suite python python_suite
 
 step="the Wine prefix"
 state=$(mktemp)

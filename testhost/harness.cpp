@@ -20,6 +20,8 @@ size_t mxGetM(const mxArray* a);
 size_t mxGetN(const mxArray* a);
 int mxGetClassID(const mxArray* a);
 bool mxIsComplex(const mxArray* a);
+int mxGetNumberOfDimensions_700(const mxArray* a);
+const int* mxGetDimensions_700(const mxArray* a);
 }
 
 #ifndef TH_DEFAULT_MEX_DIR
@@ -43,6 +45,11 @@ Array::~Array() {
 
 std::size_t Array::rows() const { return mxGetM(p_); }
 std::size_t Array::cols() const { return mxGetN(p_); }
+std::vector<std::size_t> Array::dims() const {
+  const int k = mxGetNumberOfDimensions_700(p_);
+  const int* d = mxGetDimensions_700(p_);
+  return std::vector<std::size_t>(d, d + k);
+}
 int Array::cls() const { return mxGetClassID(p_); }
 bool Array::is_complex() const { return mxIsComplex(p_); }
 
@@ -83,6 +90,15 @@ Array complex(std::size_t m, std::size_t n, const std::vector<double>& re,
   mxArray* a = th_create(Double, m, n, true);
   fill(mxGetPr(a), re);
   fill(mxGetPi(a), im);
+  return Array(a);
+}
+
+Array real_nd(const std::vector<std::size_t>& dims, const std::vector<double>& values) {
+  std::size_t k = 1;
+  for (std::size_t d : dims) k *= d;
+  if (dims.size() < 2 || values.size() != k) throw std::invalid_argument("th::real_nd: size mismatch");
+  mxArray* a = th_create_nd(Double, static_cast<int>(dims.size()), dims.data(), false);
+  fill(mxGetPr(a), values);
   return Array(a);
 }
 

@@ -40,6 +40,7 @@ class Array {
   std::size_t rows() const;
   std::size_t cols() const;
   std::size_t numel() const { return rows() * cols(); }
+  std::vector<std::size_t> dims() const;  // every dimension, at least two
   int cls() const;
   bool is_complex() const;
   std::vector<double> re() const;
@@ -52,6 +53,8 @@ class Array {
 
 // Column-major real double m-by-n (values.size() must be m*n).
 Array real(std::size_t m, std::size_t n, const std::vector<double>& values);
+// Column-major real double with the given dimensions (two or more).
+Array real_nd(const std::vector<std::size_t>& dims, const std::vector<double>& values);
 Array complex(std::size_t m, std::size_t n, const std::vector<double>& re,
               const std::vector<double>& im);
 Array column(const std::vector<double>& values);

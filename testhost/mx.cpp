@@ -6,6 +6,7 @@
 #include <unistd.h>
 #endif
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -105,7 +106,9 @@ struct mxArray_tag {
   int cls;
   bool complex;
   bool sparse;
-  std::size_t m, n;
+  std::size_t m, n;  // n: the product of every dimension after the first
+  int ndim;          // 2 or more; dims[k] for k < ndim
+  int dims[th_max_dims];
   std::size_t elsize;
   Region re, im, ir, jc;
   bool made_in_call;
@@ -181,6 +184,9 @@ mxArray* make(int cls, std::size_t m, std::size_t n, bool complex) {
   a->sparse = false;
   a->m = m;
   a->n = n;
+  a->ndim = 2;
+  a->dims[0] = m > INT_MAX ? INT_MAX : static_cast<int>(m);
+  a->dims[1] = n > INT_MAX ? INT_MAX : static_cast<int>(n);
   a->elsize = element_size(cls);
   const std::size_t bytes = m * n * a->elsize;
   if ((m != 0 && n > SIZE_MAX / m) || m * n > SIZE_MAX / a->elsize ||
@@ -194,6 +200,20 @@ mxArray* make(int cls, std::size_t m, std::size_t n, bool complex) {
     die("out of memory");
   a->made_in_call = in_call;
   arrays().insert(a);
+  return a;
+}
+
+// An array of ndim dimensions: the first is m, the rest multiply into n.
+mxArray* make_nd(int cls, int ndim, const std::size_t* dims, bool complex) {
+  std::size_t n = 1;
+  for (int k = 1; k < ndim; ++k) {
+    if (dims[k] != 0 && n > SIZE_MAX / dims[k]) out_of_memory();
+    n *= dims[k];
+  }
+  mxArray* a = make(cls, dims[0], n, complex);
+  a->ndim = ndim;
+  for (int k = 0; k < ndim; ++k)
+    a->dims[k] = dims[k] > INT_MAX ? INT_MAX : static_cast<int>(dims[k]);
   return a;
 }
 
@@ -254,12 +274,22 @@ TH_API mxArray* mxCreateDoubleMatrix_700(int m, int n, int flag) {
   return make(6, static_cast<std::size_t>(m), static_cast<std::size_t>(n), flag == 1);
 }
 
+TH_API int mxGetNumberOfDimensions_700(const mxArray* a) {
+  return checked(a, "mxGetNumberOfDimensions_700")->ndim;
+}
+TH_API const int* mxGetDimensions_700(const mxArray* a) {
+  return checked(a, "mxGetDimensions_700")->dims;
+}
+
 TH_API mxArray* mxCreateNumericArray_700(int ndim, const int* dims, int cls, int flag) {
-  if (ndim != 2) die("mxCreateNumericArray_700: only two dimensions are supported");
-  if (dims[0] < 0 || dims[1] < 0) die("mxCreateNumericArray_700 with a negative dimension");
+  if (ndim < 2 || ndim > th_max_dims)
+    die("mxCreateNumericArray_700: the number of dimensions is not 2 to th_max_dims");
+  for (int k = 0; k < ndim; ++k)
+    if (dims[k] < 0) die("mxCreateNumericArray_700 with a negative dimension");
   if (flag != 0 && flag != 1) die("mxCreateNumericArray_700 with a bad complexity flag");
-  return make(cls, static_cast<std::size_t>(dims[0]), static_cast<std::size_t>(dims[1]),
-              flag == 1);
+  std::size_t dims_z[th_max_dims];
+  for (int k = 0; k < ndim; ++k) dims_z[k] = static_cast<std::size_t>(dims[k]);
+  return make_nd(cls, ndim, dims_z, flag == 1);
 }
 
 TH_API void mxDestroyArray(mxArray* a) {
@@ -287,6 +317,11 @@ TH_API mxArray* th_create(int cls, size_t m, size_t n, bool complex) {
   return make(cls, m, n, complex);
 }
 
+TH_API mxArray* th_create_nd(int cls, int ndim, const size_t* dims, bool complex) {
+  if (ndim < 2 || ndim > th_max_dims) die("th_create_nd: the number of dimensions is not 2 to th_max_dims");
+  return make_nd(cls, ndim, dims, complex);
+}
+
 TH_API mxArray* th_create_sparse(size_t m, size_t n, size_t nzmax) {
   auto* a = new mxArray_tag{};
   a->magic = magic;
@@ -294,6 +329,9 @@ TH_API mxArray* th_create_sparse(size_t m, size_t n, size_t nzmax) {
   a->sparse = true;
   a->m = m;
   a->n = n;
+  a->ndim = 2;
+  a->dims[0] = m > INT_MAX ? INT_MAX : static_cast<int>(m);
+  a->dims[1] = n > INT_MAX ? INT_MAX : static_cast<int>(n);
   a->elsize = 8;
   a->re = map_region(nzmax * 8, 0);
   a->ir = map_region(nzmax * sizeof(std::size_t), 0);

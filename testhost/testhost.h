@@ -15,6 +15,10 @@ typedef void (*th_entry)(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prh
 
 // Any class (ids as the host numbers them), zero-filled.
 mxArray* th_create(int cls, size_t m, size_t n, bool complex);
+// Any class with ndim (2 to th_max_dims) dimensions, zero-filled; its row count is
+// dims[0], its column count the product of the rest, as the host reports them.
+enum { th_max_dims = 8 };
+mxArray* th_create_nd(int cls, int ndim, const size_t* dims, bool complex);
 // A sparse double: nzmax stored values, column pointers n + 1, row indices nzmax.
 mxArray* th_create_sparse(size_t m, size_t n, size_t nzmax);
 void th_destroy(mxArray* a);

@@ -37,7 +37,8 @@ struct ArrayDesc {
   bool sparse = false;
   int cls = th::Double;
   bool complex = false;
-  std::size_t m = 0, n = 0;
+  std::size_t m = 0, n = 0;  // n: the product of every dimension after the first
+  std::vector<std::size_t> dims;  // every dimension, for an array of more than two
   std::vector<double> re, im;
 };
 
@@ -49,6 +50,7 @@ struct Case {
   std::vector<ArrayDesc> args;
   std::vector<std::pair<int, ArrayDesc>> expect_out;  // 1-based output position
   std::string expect_error;
+  std::string expect_message;  // text the error's message must contain, if given
 };
 
 // How far the two builds' values may lie apart, in the unit that fits how the output is
@@ -234,6 +236,14 @@ ArrayDesc parse_array_desc(const std::vector<std::string>& t, std::size_t at, co
     s.m = count(at + 1);
     s.n = count(at + 2);
     s.re = values(at + 3, t.size());
+  } else if (kind == "nd") {
+    const std::size_t k = count(at + 1);
+    if (k < 3 || at + 2 + k > t.size()) fail_at(file, line, "nd K D1 ... DK V... with K >= 3");
+    s.n = 1;
+    for (std::size_t d = 0; d < k; ++d) s.dims.push_back(count(at + 2 + d));
+    s.m = s.dims[0];
+    for (std::size_t d = 1; d < k; ++d) s.n *= s.dims[d];
+    s.re = values(at + 2 + k, t.size());
   } else if (kind == "cplx") {
     s.m = count(at + 1);
     s.n = count(at + 2);
@@ -293,7 +303,7 @@ std::vector<std::string> tokens(const std::string& line) {
 // The table format: "tolerance F[/LABEL_PREFIX] AMOUNT METRIC" lines, and cases of the form
 //   case FUNCTION LABEL [nlhs=N] [exact]
 //     one argument form per line, in argument order
-//     expect K FORM | expect error ID
+//     expect K FORM | expect error ID [TEXT]
 //   end
 Table read_table(const std::string& file) {
   std::ifstream in(file);
@@ -336,8 +346,10 @@ Table read_table(const std::string& file) {
     } else if (t[0] == "end") {
       open = nullptr;
     } else if (t[0] == "expect") {
-      if (t.size() == 3 && t[1] == "error") {
+      if (t.size() >= 3 && t[1] == "error") {
         open->expect_error = t[2];
+        for (std::size_t k = 3; k < t.size(); ++k)
+          open->expect_message += (k > 3 ? " " : "") + t[k];
       } else {
         if (t.size() < 3) fail_at(file, n, "expect K FORM");
         open->expect_out.emplace_back(std::stoi(t[1]), parse_array_desc(t, 2, file, n));
@@ -365,6 +377,7 @@ struct Out {
   int cls = 0;
   bool complex = false;
   std::size_t m = 0, n = 0;
+  std::vector<std::size_t> dims;  // given only for an array of more than two dimensions
   std::vector<double> re, im;
 };
 
@@ -387,6 +400,12 @@ std::string values_line(const std::vector<double>& re, const std::vector<double>
   return s;
 }
 
+std::string dims_text(const std::vector<std::size_t>& dims) {
+  std::string s;
+  for (std::size_t d : dims) s += " " + std::to_string(d);
+  return s;
+}
+
 std::string one_line(std::string s) {
   std::replace(s.begin(), s.end(), '\n', ' ');
   return s;
@@ -396,6 +415,7 @@ th::Array build(const ArrayDesc& s) {
   if (s.sparse) return th::sparse(s.m, s.n, 1);
   if (s.cls != th::Double) return th::of_class(s.cls, s.m, s.n);
   if (s.complex) return th::complex(s.m, s.n, s.re, s.im);
+  if (!s.dims.empty()) return th::real_nd(s.dims, s.re);
   return th::real(s.m, s.n, s.re);
 }
 
@@ -439,6 +459,7 @@ int run(const Table& table, const std::string& results) {
       out << "in " << k + 1 << " " << (s.sparse ? "sparse" : std::to_string(s.cls)) << " " << s.m
           << " " << s.n
           << (s.cls == th::Double && !s.sparse ? values_line(s.re, s.im, s.complex) : "") << "\n";
+      if (!s.dims.empty()) out << "in " << k + 1 << " dims" << dims_text(s.dims) << "\n";
     }
     std::vector<const mxArray*> handles;
     for (const th::Array& a : args) handles.push_back(a.get());
@@ -465,6 +486,8 @@ int run(const Table& table, const std::string& results) {
       if (a.is_complex()) im = a.im();
       out << "out " << k + 1 << " " << a.cls() << " " << a.rows() << " " << a.cols()
           << values_line(re, im, a.is_complex()) << "\n";
+      const std::vector<std::size_t> dims = a.dims();
+      if (dims.size() > 2) out << "dims " << k + 1 << dims_text(dims) << "\n";
     }
   }
   std::printf("%zu cases in the table; not built here:", table.cases.size());
@@ -530,6 +553,11 @@ std::map<std::string, Outcome> read_results(const std::string& file) {
         }
       }
       cur->outs.push_back(o);
+    } else if (word == "dims") {
+      const auto t = tokens(rest);
+      const std::size_t k = t.empty() ? 0 : std::stoul(t[0]);
+      if (k < 1 || k > cur->outs.size()) fail_at(file, n, "dims of an output not listed");
+      for (std::size_t i = 1; i < t.size(); ++i) cur->outs[k - 1].dims.push_back(std::stoul(t[i]));
     } else {
       fail_at(file, n, "unknown line");
     }
@@ -567,6 +595,8 @@ int check(const Table& table, const std::string& results) {
     if (!c.expect_error.empty()) {
       if (o.status != "error" || o.id != c.expect_error)
         bad(c, "want error " + c.expect_error + ", got " + o.status + " " + o.id);
+      else if (o.message.find(c.expect_message) == std::string::npos)
+        bad(c, "message \"" + o.message + "\" lacks \"" + c.expect_message + "\"");
       continue;
     }
     if (o.status == "error") {
@@ -582,6 +612,12 @@ int check(const Table& table, const std::string& results) {
       if (got.m != want.m || got.n != want.n) {
         bad(c, "output " + std::to_string(k) + " is " + shape(got.m, got.n) + ", want " +
                    shape(want.m, want.n));
+        continue;
+      }
+      if (got.dims != want.dims) {
+        bad(c, "output " + std::to_string(k) + " has dimensions" +
+                   (got.dims.empty() ? " " + shape(got.m, got.n) : dims_text(got.dims)) +
+                   ", want" + (want.dims.empty() ? " " + shape(want.m, want.n) : dims_text(want.dims)));
         continue;
       }
       if (got.complex != want.complex) {
@@ -716,7 +752,7 @@ int compare(const Table& table, const std::string& file_a, const std::string& fi
     for (std::size_t k = 0; k < a.outs.size(); ++k) {
       const Out& x = a.outs[k];
       const Out& y = b.outs[k];
-      if (x.present != y.present || x.cls != y.cls || x.m != y.m || x.n != y.n ||
+      if (x.present != y.present || x.cls != y.cls || x.m != y.m || x.n != y.n || x.dims != y.dims ||
           x.complex != y.complex || x.re.size() != y.re.size() || x.im.size() != y.im.size()) {
         bad(c, "output " + std::to_string(k + 1) + " differs in class or shape");
         continue;

@@ -190,19 +190,28 @@ TEST_F(FactorPmf, ProbabilitiesFromTheFactor) {
 }
 
 TEST_F(FactorPmf, ShapesAndArguments) {
-  // n is the column count of W: a column W is one name; a complex W uses its real part.
+  // n is the column count of W, a row: a column or a matrix W would leave names unread and
+  // is refused; a complex W uses its real part; A may be either way round.
   th::Array a = th::column({0.5, 0.5, 0.5}), wcol = th::column({0.9, 0.8, 0.7}),
-            x = th::scalar(1.0);
-  const std::vector<double> one = run(*m_, {&a, &wcol, &x});
-  EXPECT_EQ(one.size(), 2u);
-  EXPECT_TRUE(dist_test::same(one, ref::factor({0.5}, {0.9}, 1.0)));
+            wmat = th::real(2, 2, {0.9, 0.8, 0.7, 0.6}), x = th::scalar(1.0);
+  const th::Result col = m_->call({&a, &wcol, &x});
+  EXPECT_TRUE(col.raised("factor_default_pmf_c2:badShape")) << th::describe(col);
+  EXPECT_EQ(col.message, "factor_default_pmf_c2: W must be a 1-by-n row (one survival term per "
+                         "name); it is 3-by-1.");
+  EXPECT_TRUE(m_->call({&a, &wmat, &x}).raised("factor_default_pmf_c2:badShape"));
   th::Array wrow = th::row({0.9, 0.8, 0.7}), arow = th::row({0.5, 0.5, 0.5, 9.0});
   const th::Result r = m_->call({&arow, &wrow, &x}, 0);
   ASSERT_TRUE(r.clean()) << th::describe(r);
   EXPECT_EQ(r.out[0].rows(), 4u);
   EXPECT_EQ(r.out[0].cols(), 1u);
+  EXPECT_TRUE(dist_test::same(r.out[0].re(), ref::factor({0.5, 0.5, 0.5}, {0.9, 0.8, 0.7}, 1.0)));
   th::Array wc = th::complex(1, 3, {0.9, 0.8, 0.7}, {5, 5, 5});
   EXPECT_TRUE(dist_test::same(run(*m_, {&arow, &wc, &x}), r.out[0].re()));
+  EXPECT_TRUE(dist_test::same(run(*m_, {&a, &wrow, &x}), r.out[0].re()));
+  // X is its first element.
+  th::Array xs = th::row({1.0, 7.0, -3.0});
+  EXPECT_TRUE(dist_test::same(run(*m_, {&a, &wrow, &xs}), r.out[0].re()));
+  EXPECT_TRUE(m_->call({&a, &wrow, &x}, 2).raised("factor_default_pmf_c2:tooManyOutputs"));
 }
 
 TEST_F(FactorPmf, ArgumentErrors) {
@@ -220,7 +229,8 @@ TEST_F(FactorPmf, ArgumentErrors) {
   });
   const th::Result r = m_->call({&a2, &w, &x}, 1);
   EXPECT_EQ(r.message,
-            "factor_default_pmf_c2: A must have at least as many elements as W has columns.");
+            "factor_default_pmf_c2: A must have at least 3 elements, one per column of W; it is "
+            "2-by-1.");
 }
 
 }  // namespace

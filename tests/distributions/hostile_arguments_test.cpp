@@ -25,9 +25,10 @@ TEST(DistributionArtifacts, HostileArgumentsNeverFault) {
   const double values[] = {0, 1, -1, 0.5, 2, 3, 0.1, 1.5, 1e300, -1e300, inf, -inf, nan, 1e-300};
   // Sector numbers: mostly whole and in range, now and then not.
   const std::vector<double> sectors = {1, 1, 1, 2, 2, 2, 3, 4, 0, 1.5, nan, -1, inf};
-  auto array = [&](int max_rows, int max_cols, bool sector_numbers = false) {
+  // cols < 0: any column count up to max_cols; otherwise exactly cols.
+  auto array = [&](int max_rows, int max_cols, bool sector_numbers = false, int cols = -1) {
     const int m = static_cast<int>(rng() % (max_rows + 1));
-    const int n = static_cast<int>(rng() % (max_cols + 1));
+    const int n = cols >= 0 ? cols : static_cast<int>(rng() % (max_cols + 1));
     std::vector<double> v(static_cast<std::size_t>(m * n));
     for (double& x : v)
       x = sector_numbers ? sectors[rng() % (rng() % 4 ? 7 : sectors.size())]
@@ -36,12 +37,14 @@ TEST(DistributionArtifacts, HostileArgumentsNeverFault) {
     return v.empty() ? th::empty(m, n) : th::real(m, n, v);
   };
   const std::set<std::string> reasons = {"notEnoughInputs", "tooShort", "emptyInput",
-                                         "badSector", "unsortedSector"};
+                                         "badSector", "unsortedSector", "badShape"};
   int returned[3] = {};
   for (int trial = 0; trial < 3000; ++trial) {
     const int which = trial % 3;
     // Per-name arguments mostly long enough, so the sweep reaches the kernels.
-    const th::Array w = array(2, 6);
+    // W, YA and BREAKS mostly rows, as they must be, now and then not.
+    const bool rows_only = rng() % 4 != 0;
+    const th::Array w = array(rows_only ? 1 : 2, 6);
     auto per_name = [&](bool sector_numbers = false) {
       if (rng() % 4 == 0) return array(6, 3, sector_numbers);
       std::vector<double> v(w.cols() + rng() % 2);
@@ -52,7 +55,10 @@ TEST(DistributionArtifacts, HostileArgumentsNeverFault) {
     };
     const th::Array a = per_name(), s = per_name(true), c = per_name(),
                     x = rng() % 8 ? th::scalar(values[rng() % std::size(values)]) : array(2, 2),
-                    ya = array(2, 4), yb = array(4, 2), b = array(2, 6), d = array(7, 6);
+                    ya = array(rows_only ? 1 : 2, 4), yb = array(4, 2), b = array(rows_only ? 1 : 2, 6);
+    // DENS mostly with one column per interval of BREAKS.
+    const th::Array d = rows_only && b.cols() > 1 ? array(7, 0, false, int(b.cols()) - 1)
+                                                  : array(7, 6);
     const th::Mex& m = which == 0 ? factor : which == 1 ? sector : mixed;
     const th::Result r = which == 0   ? m.call({&a, &w, &x})
                          : which == 1 ? m.call({&a, &w, &x, &s, &c, &ya, &yb})

@@ -334,10 +334,18 @@ TEST_F(MixedPmf, ShapesAndArguments) {
   ASSERT_TRUE(r.clean()) << th::describe(r);
   EXPECT_EQ(r.out[0].rows(), 1u);
   EXPECT_EQ(r.out[0].cols(), 3u);
-  // Extra density columns are not read; a column W is one name.
-  th::Array dwide = th::real(2, 5, {1, 1, 1, 1, 9, 9, 9, 9, 9, 9}), wcol = th::column({0.9, 0.8});
-  EXPECT_TRUE(dist_test::same(run(*m_, {&a, &w, &b, &dwide}), r.out[0].re()));
-  EXPECT_EQ(run(*m_, {&a, &wcol, &b, &d}).size(), 2u);
+  // DENS needs exactly one column per interval, W and BREAKS must be rows: anything else
+  // would leave some of their values unread.
+  th::Array dwide = th::real(2, 5, {1, 1, 1, 1, 9, 9, 9, 9, 9, 9}), wcol = th::column({0.9, 0.8}),
+            bcol = th::column({0.0, 1.0, 2.0});
+  const th::Result wide = m_->call({&a, &w, &b, &dwide});
+  EXPECT_TRUE(wide.raised("mixed_default_pmf3:badShape")) << th::describe(wide);
+  EXPECT_EQ(wide.message, "mixed_default_pmf3: DENS must be npts-by-2 (a row per node of the 2- "
+                          "to 5-point rule, a column per interval of the 3 breaks in BREAKS); it "
+                          "is 2-by-5.");
+  EXPECT_TRUE(m_->call({&a, &wcol, &b, &d}).raised("mixed_default_pmf3:badShape"));
+  EXPECT_TRUE(m_->call({&a, &w, &bcol, &d}).raised("mixed_default_pmf3:badShape"));
+  EXPECT_TRUE(m_->call({&a, &w, &b, &d}, 2).raised("mixed_default_pmf3:tooManyOutputs"));
   // With no interval DENS is not read at all.
   th::Array b1 = th::row({0.5}), d0 = th::empty(0, 0);
   EXPECT_EQ(run(*m_, {&a, &w, &b1, &d0}).size(), 3u);
@@ -354,12 +362,13 @@ TEST_F(MixedPmf, ArgumentErrors) {
       {"A shorter than W", {&a1, &w, &b, &d}, "tooShort"},
       {"W 0-by-2", {&a, &w0, &b, &d}, "tooShort"},
       {"BREAKS 0-by-3", {&a, &w, &b0, &d}, "tooShort"},
-      {"DENS one column for two intervals", {&a, &w, &b, &d_short}, "tooShort"},
+      {"DENS one column for two intervals", {&a, &w, &b, &d_short}, "badShape"},
       {"int32 DENS", {&a, &w, &b, &i32}, "notDouble"},
       {"sparse DENS", {&a, &w, &b, &sp}, "sparseInput"},
   });
   EXPECT_EQ(m_->call({&a, &w, &b, &d_short}).message,
-            "mixed_default_pmf3: DENS must have rows(DENS) * (columns(BREAKS) - 1) = 4 elements.");
+            "mixed_default_pmf3: DENS must be npts-by-2 (a row per node of the 2- to 5-point rule, a "
+            "column per interval of the 3 breaks in BREAKS); it is 2-by-1.");
 }
 
 }  // namespace

@@ -77,7 +77,21 @@ class Parser {
  public:
   explicit Parser(const std::string& text) : s_(text) {}
 
+  // The call, with an optional "[x, y, z] = " in front giving the number of outputs.
   std::string call(std::vector<th::Array>& args) {
+    skip();
+    if (peek() == '[') {
+      ++i_;
+      outputs_ = 1;
+      word();
+      for (skip(); peek() == ','; skip()) {
+        ++i_;
+        word();
+        ++outputs_;
+      }
+      expect(']');
+      expect('=');
+    }
     const std::string name = word();
     expect('(');
     skip();
@@ -94,6 +108,8 @@ class Parser {
     if (i_ != s_.size()) fail("trailing text");
     return name;
   }
+  // The outputs the example asks for; 0 when it names none.
+  int outputs() const { return outputs_; }
 
  private:
   struct Matrix {
@@ -222,6 +238,7 @@ class Parser {
 
   std::string s_;
   std::size_t i_ = 0;
+  int outputs_ = 0;
 };
 
 // "returns 2x1, 0x1" as a list of (rows, cols).
@@ -254,6 +271,29 @@ TEST(ErrorTable, EveryBuiltFunctionHasItsSection) {
     EXPECT_EQ(sections.count(name), 1u) << "ERRORS.md has no section for " << name;
 }
 
+// The README's table of reasons lists every reason that ERRORS.md shows a function
+// raising, so a user reading either meets the same errors.
+TEST(ErrorTable, ReadmeListsEveryReason) {
+  std::set<std::string> sections;
+  const std::vector<Row> rows = read_doc(sections);
+  std::ifstream in(README_DOC);
+  ASSERT_TRUE(in) << "cannot read " README_DOC;
+  std::set<std::string> listed;
+  std::string line;
+  bool in_errors = false;
+  while (std::getline(in, line)) {
+    if (line.rfind("## ", 0) == 0) in_errors = trim(line.substr(3)) == "Errors";
+    if (in_errors && line.rfind("| `", 0) == 0)
+      listed.insert(line.substr(3, line.find('`', 3) - 3));
+  }
+  for (const Row& row : rows) {
+    if (row.outcome.rfind("returns", 0) == 0) continue;
+    const std::string reason = row.outcome.substr(row.outcome.find(':') + 1);
+    EXPECT_EQ(listed.count(reason), 1u)
+        << "README's Errors table lacks " << reason << " (ERRORS.md line " << row.line << ")";
+  }
+}
+
 TEST(ErrorTable, EveryExampleDoesWhatTheTableSays) {
   std::set<std::string> sections;
   const std::vector<Row> rows = read_doc(sections);
@@ -264,7 +304,8 @@ TEST(ErrorTable, EveryExampleDoesWhatTheTableSays) {
     SCOPED_TRACE("ERRORS.md line " + std::to_string(row.line) + ": " + row.what);
     ASSERT_EQ(have.count(row.function), 1u) << "section for a function that is not built";
     std::vector<th::Array> args;
-    const std::string name = Parser(row.example).call(args);
+    Parser parser(row.example);
+    const std::string name = parser.call(args);
     ASSERT_EQ(name, row.function) << "example calls another function";
     auto& mex = loaded[name];
     if (!mex) mex = std::make_unique<th::Mex>(name);
@@ -282,7 +323,7 @@ TEST(ErrorTable, EveryExampleDoesWhatTheTableSays) {
       }
     } else {
       ASSERT_EQ(row.outcome.rfind(name + ":", 0), 0u) << "identifier " << row.outcome;
-      const th::Result r = mex->call(handles, 1);
+      const th::Result r = mex->call(handles, parser.outputs() > 0 ? parser.outputs() : 1);
       EXPECT_TRUE(r.raised(row.outcome)) << th::describe(r);
       EXPECT_EQ(r.message, row.message);
       EXPECT_TRUE(r.args_intact);

@@ -55,9 +55,9 @@
 %! assert (abs (complex (re([1 3]), im([1 3])) - phi) < 1e-9);
 %! assert (abs (complex (re(3), im(3))) <= 1);
 
-%!test  # shapes: M rows of U_RE; a row gives one result; empty gives 0-by-1
-%! [re, im] = cirjump_cf_c ([-1 -2 -3], [0 0 0], P{:});
-%! [r1, i1] = cirjump_cf_c (-1, 0, P{:});
+%!test  # shapes: M rows of U_RE, a column; U_IM either way round; empty gives 0-by-1
+%! [re, im] = cirjump_cf_c ([-1; -2; -3], [0 0.5 1], P{:});
+%! [r1, i1] = cirjump_cf_c ([-1; -2; -3], [0; 0.5; 1], P{:});
 %! assert ([re im], [r1 i1]);
 %! [re, im] = cirjump_cf_c (zeros (0, 1), zeros (0, 1), P{:});
 %! assert (size (re), [0 1]); assert (size (im), [0 1]);
@@ -80,5 +80,7 @@
 %!error id=cirjump_cf_c:notDouble cirjump_cf_c (-1, 0, 0.02, single (0.8), 0.03, 0.15, 0.4, 0.02, 5)
 %!error id=cirjump_cf_c:sparseInput cirjump_cf_c (sparse (-1), 0, 0.02, 0.8, 0.03, 0.15, 0.4, ...
 %!    0.02, 5)
-%!error <cirjump_cf_c: U_IM must have at least as many elements as U_RE>
+%!error <cirjump_cf_c: U_IM must have at least 2 elements, one per row of U_RE; it is 1-by-1.>
 %! cirjump_cf_c ([-1; -2], 0, 0.02, 0.8, 0.03, 0.15, 0.4, 0.02, 5)
+%!error <cirjump_cf_c: U_RE must be an M-by-1 column \(one real part of u per result\); it is 1-by-3.>
+%! cirjump_cf_c ([-1 -2 -3], [0 0 0], 0.02, 0.8, 0.03, 0.15, 0.4, 0.02, 5)

@@ -31,8 +31,10 @@
 %!test  # shapes follow the rows of U_RE
 %! [re, im] = cirjump_logcf_c (zeros (0, 1), [], P{:});
 %! assert (size (re), [0 1]); assert (size (im), [0 1]);
-%! [re, im] = cirjump_logcf_c ([-1 -2], [0 0], P{:});
-%! assert (size (re), [1 1]);
+%! [re, im] = cirjump_logcf_c ([-1; -2], [0 0], P{:});
+%! assert (size (re), [2 1]);
+%!error id=cirjump_logcf_c:badShape cirjump_logcf_c ([-1 -2], [0 0], 0.02, 0.8, 0.03, 0.15, ...
+%!    0.4, 0.02, 5)
 
 %!error id=cirjump_logcf_c:notEnoughInputs cirjump_logcf_c (-1, 0)
 %!error id=cirjump_logcf_c:tooShort cirjump_logcf_c ([-1; -2; -3], [0; 0], 0.02, 0.8, 0.03, ...

@@ -29,5 +29,5 @@
 %! assert (V, W); assert (V(2) > 1);
 
 %!error id=cirjump_timed_c:notEnoughInputs cirjump_timed_c (0.02, 0.5, 0.02, 0.1, 0.2, 0.02, -1)
-%!error id=cirjump_timed_c:tooShort cirjump_timed_c ([0.02; 0.03], [0.5; 0.5], [0.02; 0.02], ...
+%!error id=cirjump_timed_c:badShape cirjump_timed_c ([0.02; 0.03], [0.5; 0.5], [0.02; 0.02], ...
 %!    [0.1; 0.1], [0.2; 0.2], [0.02; 0.02], [-1; -1], [1 2])

@@ -36,12 +36,14 @@
 %!   check (density_tidy_c (d, 0.5), (1 / (sum (env) * 0.5)) * env, sprintf ("case %d", k));
 %! endfor
 
-%!test  # only the first max(m, n) elements of a matrix; all-zero gives NaN
-%! d = [1 4; 2 3; -1 5];
-%! t = density_tidy_c (d, 1);
-%! assert (size (t), [3 2]);
-%! assert (t(1:3), reference ([1 2 -1], 1)); assert (t(:, 2), [4; 3; 5]);
+%!test  # a row or a column, each in its own shape; all-zero gives NaN
+%! t = density_tidy_c ([1; 2; -1], 1);
+%! assert (size (t), [3 1]);
+%! assert (t, reference ([1 2 -1], 1)(:));
 %! assert (all (isnan (density_tidy_c ([0 -1 0], 1))));
+
+%!error <density_tidy_c: DENSITY must be a row or a column vector \(density values on a uniform grid\); it is 3-by-2.>
+%! density_tidy_c ([1 4; 2 3; -1 5], 1)
 
 %!error id=density_tidy_c:notEnoughInputs density_tidy_c ([1 2])
 %!error id=density_tidy_c:emptyInput density_tidy_c ([1 2], [])

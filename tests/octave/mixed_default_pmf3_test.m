@@ -56,5 +56,5 @@
 
 %!error id=mixed_default_pmf3:notEnoughInputs mixed_default_pmf3 ([1 2], [1 1], [0 1])
 %!error id=mixed_default_pmf3:notDouble mixed_default_pmf3 ([1 2], [1 1], [0 1], single ([1; 1]))
-%!error id=mixed_default_pmf3:tooShort mixed_default_pmf3 ([1 2], [1 1], [0 1 2], ones (3, 1))
+%!error id=mixed_default_pmf3:badShape mixed_default_pmf3 ([1 2], [1 1], [0 1 2], ones (3, 1))
 %!error id=mixed_default_pmf3:tooShort mixed_default_pmf3 (1, [1 1], [0 1], ones (3, 1))

@@ -42,8 +42,10 @@
 %! assert (size (f), [0 1]); assert (size (p), [0 1]);
 %! [f, p] = ordered_find_c ([1; 2], zeros (0, 3));
 %! assert ([f p], zeros (2, 2));
-%! [f, p] = ordered_find_c ([1 2; 3 4], [2 3]);   # a matrix: its first max(m, n) elements, 1 and 3
+%! [f, p] = ordered_find_c ([1; 3], [2 3]);   # a column and a row
 %! assert ([f p], [0 0; 1 2]);
+
+%!error id=ordered_find_c:badShape ordered_find_c ([1 2; 3 4], [2 3])
 
 %!error id=ordered_find_c:notEnoughInputs ordered_find_c ([1 2])
 %!error id=ordered_find_c:notDouble ordered_find_c ([1 2], "ab")

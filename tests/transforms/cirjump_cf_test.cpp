@@ -329,14 +329,23 @@ TEST_F(Transform, ShapesAndOutputSlots) {
       EXPECT_FALSE(r.out[k].is_complex());
     }
   }
-  // A row vector has one row: only its first element is transformed.
+  // A row vector has one row, so all but its first element would go unread: refused.
   th::Array ur = th::row({-1.0, -2.0, -3.0}), ui = th::row({0.0, 0.0, 0.0});
   const th::Result r = cf_->call({&ur, &ui, &x0, &ka, &te, &si, &l, &mu, &T}, 2);
-  ASSERT_TRUE(r.clean()) << th::describe(r);
-  EXPECT_EQ(r.out[0].rows(), 1u);
-  EXPECT_EQ(r.out[0].cols(), 1u);
-  const Out col = run(*cf_, {-1.0}, {0.0}, base);
-  EXPECT_EQ(th::bits(r.out[0].re()[0]), th::bits(col.re[0]));
+  EXPECT_TRUE(r.raised("cirjump_cf_c:badShape")) << th::describe(r);
+  EXPECT_EQ(r.message, "cirjump_cf_c: U_RE must be an M-by-1 column (one real part of u per "
+                       "result); it is 1-by-3.");
+  // A parameter is its first element, whatever else it holds.
+  th::Array u1 = th::column({-1.0}), u1i = th::column({0.5});
+  th::Array long_T = th::real(2, 2, {base.T, 99.0, -1.0, 7.0});
+  const th::Result f = cf_->call({&u1, &u1i, &x0, &ka, &te, &si, &l, &mu, &long_T}, 2);
+  ASSERT_TRUE(f.clean()) << th::describe(f);
+  const Out first = run(*cf_, {-1.0}, {0.5}, base);
+  EXPECT_EQ(th::bits(f.out[0].re()[0]), th::bits(first.re[0]));
+  EXPECT_EQ(th::bits(f.out[1].re()[0]), th::bits(first.im[0]));
+  // More outputs than the two it has.
+  const th::Result three = cf_->call({&u1, &u1i, &x0, &ka, &te, &si, &l, &mu, &T}, 3);
+  EXPECT_TRUE(three.raised("cirjump_cf_c:tooManyOutputs")) << th::describe(three);
 
   // The host offers max(nlhs, 1) slots; the second output is computed but only placed
   // where its slot exists (the slot array ends at a guard page).
@@ -361,7 +370,8 @@ TEST_F(Transform, BadArgumentsRaiseErrors) {
             p = th::scalar(0.1);
   th::Array short_im = th::column({0.0, 1.0}), empty = th::empty(0, 0),
             i32 = th::of_class(th::Int32, 1, 1), chr = th::of_class(th::Char, 1, 3),
-            sp = th::sparse(3, 1, 1), single = th::of_class(th::Single, 3, 1);
+            sp = th::sparse(3, 1, 1), single = th::of_class(th::Single, 3, 1),
+            u_row = th::row({-1.0, 0.5, 2.0}), u_mat = th::real(3, 2, {-1, 0.5, 2, 3, 4, 5});
   struct Case {
     const char* what;
     std::vector<const th::Array*> args;
@@ -371,6 +381,8 @@ TEST_F(Transform, BadArgumentsRaiseErrors) {
       {"no arguments", {}, "notEnoughInputs"},
       {"eight arguments", {&u, &ui, &p, &p, &p, &p, &p, &p}, "notEnoughInputs"},
       {"short U_IM", {&u, &short_im, &p, &p, &p, &p, &p, &p, &p}, "tooShort"},
+      {"row U_RE", {&u_row, &ui, &p, &p, &p, &p, &p, &p, &p}, "badShape"},
+      {"matrix U_RE", {&u_mat, &ui, &p, &p, &p, &p, &p, &p, &p}, "badShape"},
       {"empty U_IM", {&u, &empty, &p, &p, &p, &p, &p, &p, &p}, "tooShort"},
       {"empty SIGMA", {&u, &ui, &p, &p, &p, &empty, &p, &p, &p}, "emptyInput"},
       {"empty T", {&u, &ui, &p, &p, &p, &p, &p, &p, &empty}, "emptyInput"},
@@ -390,7 +402,8 @@ TEST_F(Transform, BadArgumentsRaiseErrors) {
     }
   }
   const th::Result r = cf_->call({&u, &short_im, &p, &p, &p, &p, &p, &p, &p}, 2);
-  EXPECT_EQ(r.message, "cirjump_cf_c: U_IM must have at least as many elements as U_RE.");
+  EXPECT_EQ(r.message,
+            "cirjump_cf_c: U_IM must have at least 3 elements, one per row of U_RE; it is 2-by-1.");
 }
 
 }  // namespace

@@ -410,23 +410,28 @@ TEST_F(Grid, ShapesAndOutputSlots) {
   EXPECT_EQ(b.cols, 3u);
 
   Columns c = columns(two);
-  // TIMES with more rows than names is read with m rows per column.
+  // TIMES with more rows than names would leave its last rows unread: refused.
   th::Array t3 = th::real(3, 2, {0.1, 0.2, 0.3, 0.4, 0.5, 0.6});
-  const Matrix wide =
-      finish(timed_->call({&c.x0, &c.kappa, &c.theta, &c.sigma, &c.l, &c.mu, &c.u, &t3}));
-  const Matrix same = timed(two, {0.1, 0.2, 0.3, 0.4}, 2);
-  EXPECT_EQ(wide.rows, 2u);
-  EXPECT_EQ(wide.cols, 2u);
-  EXPECT_TRUE(th::same_bits(wide.v, same.v));
+  const th::Result wide =
+      timed_->call({&c.x0, &c.kappa, &c.theta, &c.sigma, &c.l, &c.mu, &c.u, &t3});
+  EXPECT_TRUE(wide.raised("cirjump_timed_c:badShape")) << th::describe(wide);
+  EXPECT_EQ(wide.message, "cirjump_timed_c: TIMES must be 2-by-n (one row of times per row of "
+                          "X0); it is 3-by-2.");
 
-  // Names come from the rows of X0: a row vector is one name, an m-by-0 X0 none.
+  // Names come from the rows of X0, a column: a row vector of three is refused (it was
+  // read as one name), an m-by-0 X0 holds none.
   th::Array x0row = th::row({base.x0, 9.0, 9.0}), x0none = th::empty(3, 0),
             t1 = th::real(2, 1, {2.0, 2.0});
-  const Matrix r1 =
-      finish(quarterly_->call({&x0row, &c.kappa, &c.theta, &c.sigma, &c.l, &c.mu, &c.T, &c.u}));
-  const Matrix one = quarterly({base});
-  EXPECT_EQ(r1.rows, 1u);
-  EXPECT_TRUE(th::same_bits(r1.v, one.v));
+  const th::Result r1 =
+      quarterly_->call({&x0row, &c.kappa, &c.theta, &c.sigma, &c.l, &c.mu, &c.T, &c.u});
+  EXPECT_TRUE(r1.raised("cirjump_quarterly_c:badShape")) << th::describe(r1);
+  EXPECT_EQ(r1.message, "cirjump_quarterly_c: X0 must be an m-by-1 column (one initial "
+                        "intensity per name); it is 1-by-3.");
+  const th::Result r1t = timed_->call({&x0row, &c.kappa, &c.theta, &c.sigma, &c.l, &c.mu, &c.u, &t1});
+  EXPECT_TRUE(r1t.raised("cirjump_timed_c:badShape")) << th::describe(r1t);
+  const th::Result two_out =
+      quarterly_->call({&c.x0, &c.kappa, &c.theta, &c.sigma, &c.l, &c.mu, &c.T, &c.u}, 2);
+  EXPECT_TRUE(two_out.raised("cirjump_quarterly_c:tooManyOutputs")) << th::describe(two_out);
   const Matrix r0 =
       finish(quarterly_->call({&x0none, &c.kappa, &c.theta, &c.sigma, &c.l, &c.mu, &c.T, &c.u}));
   EXPECT_EQ(r0.rows, 0u);
@@ -478,7 +483,7 @@ TEST_F(Grid, BadArgumentsRaiseErrors) {
        Q,
        {&p3, &p2, &p3, &p3, &p3, &p3, &T3, &u3},
        "tooShort",
-       "cirjump_quarterly_c: KAPPA must have at least as many elements as X0 has rows."},
+       "cirjump_quarterly_c: KAPPA must have at least 3 elements, one per row of X0; it is 2-by-1."},
       {"short THETA", V, {&p3, &p3, &p2, &p3, &p3, &p3, &u3, &times3}, "tooShort", nullptr},
       {"empty SIGMA", Q, {&p3, &p3, &p3, &e, &p3, &p3, &T3, &u3}, "tooShort", nullptr},
       {"short L", V, {&p3, &p3, &p3, &p3, &p2, &p3, &u3, &times3}, "tooShort", nullptr},
@@ -489,13 +494,13 @@ TEST_F(Grid, BadArgumentsRaiseErrors) {
        V,
        {&p3, &p3, &p3, &p3, &p3, &p3, &p2, &times3},
        "tooShort",
-       "cirjump_timed_c: U must have at least as many elements as X0 has rows."},
+       "cirjump_timed_c: U must have at least 3 elements, one per row of X0; it is 2-by-1."},
       {"TIMES with fewer rows",
        V,
        {&p3, &p3, &p3, &p3, &p3, &p3, &u3, &times2},
-       "tooShort",
-       "cirjump_timed_c: TIMES must have at least as many rows as X0."},
-      {"TIMES a row", V, {&p3, &p3, &p3, &p3, &p3, &p3, &u3, &timesrow}, "tooShort", nullptr},
+       "badShape",
+       "cirjump_timed_c: TIMES must be 3-by-n (one row of times per row of X0); it is 2-by-3."},
+      {"TIMES a row", V, {&p3, &p3, &p3, &p3, &p3, &p3, &u3, &timesrow}, "badShape", nullptr},
       {"NaN last maturity",
        Q,
        {&p3, &p3, &p3, &p3, &p3, &p3, &Tnan, &u3},

@@ -164,16 +164,27 @@ TEST_F(DensityTidy, OneElementEmptyAndMatrices) {
     const th::Array e = th::empty(m, n);
     EXPECT_TRUE(run(e, 1).empty()) << m << "x" << n;
   }
-  // A matrix: its first max(m, n) elements in column-major order are tidied and scaled,
-  // the others come back as they were.
+  // A matrix would have only its first max(m, n) elements tidied: refused, naming its
+  // shape. A vector along a third dimension is still a vector.
   const Vec vals = {-1, 2, 5, 3, -7, nan_, 0.5, 9, -0.0, 11, 12, -13};
+  const th::Array st = th::scalar(0.5);
   for (auto [m, n] : {std::pair<std::size_t, std::size_t>{3, 4}, {4, 3}, {2, 6}, {6, 2}}) {
-    const std::size_t k = m > n ? m : n;
-    Vec want = scaled(envelope(Vec(vals.begin(), vals.begin() + k)), 0.5);
-    want.insert(want.end(), vals.begin() + k, vals.end());
     const th::Array a = th::real(m, n, vals);
-    EXPECT_TRUE(th::same_bits(run(a, 0.5), want)) << m << "x" << n;
+    const th::Result r = mex_->call({&a, &st});
+    EXPECT_TRUE(r.raised("density_tidy_c:badShape")) << th::describe(r);
+    EXPECT_EQ(r.message, "density_tidy_c: DENSITY must be a row or a column vector (density "
+                         "values on a uniform grid); it is " + std::to_string(m) + "-by-" +
+                         std::to_string(n) + ".");
   }
+  const th::Array cube = th::real_nd({2, 3, 2}, vals);
+  const th::Result rc = mex_->call({&cube, &st});
+  EXPECT_TRUE(rc.raised("density_tidy_c:badShape")) << th::describe(rc);
+  EXPECT_NE(rc.message.find("it is 2-by-3-by-2."), std::string::npos) << rc.message;
+  // The step is its first element.
+  const th::Array d3 = th::column({1, 3, 2}), steps = th::row({0.5, 9, 9});
+  const th::Result rs = mex_->call({&d3, &steps});
+  ASSERT_TRUE(rs.clean()) << th::describe(rs);
+  EXPECT_TRUE(th::same_bits(rs.out[0].re(), run(d3, 0.5)));
   // A complex density: only its real part is read, the result is real.
   const th::Array c = th::complex(1, 3, {1, 2, 1}, {4, 4, 4});
   EXPECT_TRUE(th::same_bits(run(c, 1), scaled({1, 2, 1}, 1)));

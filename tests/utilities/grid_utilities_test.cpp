@@ -203,9 +203,15 @@ TEST_F(Grid, BinIndexShapes) {
     EXPECT_EQ(r.out[0].cols(), 1u);
     EXPECT_EQ(r.out[0].cls(), th::Int32);
   }
-  // A matrix of breaks is read as its first max(rows, cols) values in memory order.
-  EXPECT_EQ(bins(1, 4, th::real(2, 3, {0.5, 1.5, 2.5, 9, 9, 9})),
-            (std::vector<std::int32_t>{0, 1, 2, 3}));
+  // A matrix of breaks would be read as its first max(rows, cols) values: refused.
+  th::Array H = th::scalar(1), C = th::scalar(4), M = th::real(2, 3, {0.5, 1.5, 2.5, 9, 9, 9});
+  const th::Result r = bins_->call({&H, &C, &M});
+  EXPECT_TRUE(r.raised("grid_bin_index_c2:badShape")) << th::describe(r);
+  EXPECT_EQ(r.message, "grid_bin_index_c2: BREAKS must be a row or a column vector (the "
+                       "breaks, ascending); it is 2-by-3.");
+  // Only one output.
+  th::Array B = th::row({0.5, 2});
+  EXPECT_TRUE(bins_->call({&H, &C, &B}, 2).raised("grid_bin_index_c2:tooManyOutputs"));
 }
 
 // Random sorted breaks placed on and around grid points at the tolerance boundaries,
@@ -278,13 +284,38 @@ TEST_F(Grid, CurveTable) {
   }
 }
 
-// Coefficients are read with the stride n - 1 whatever the argument's own shape.
+// Coefficients are read with the stride n - 1: an (n - 1)-by-4 matrix, or its values as
+// one vector in the same order. Another matrix, or a vector with values to spare, would
+// be read from the wrong places or in part: refused, for both curves of the transform.
 TEST_F(Grid, CoefficientsReadWithBreaksStride) {
   const std::vector<double> breaks = {0, 1, 2};
-  const std::vector<double> flat = {1, -1, 2, 5, 3, -6, 4, 7, 100, 200};
+  const std::vector<double> flat = {1, -1, 2, 5, 3, -6, 4, 7};
   const std::vector<double> want = curve(0.25, 9, th::row(breaks), th::column(flat));
-  EXPECT_TRUE(th::same_bits(curve(0.25, 9, th::row(breaks), th::real(5, 2, flat)), want));
+  EXPECT_TRUE(th::same_bits(curve(0.25, 9, th::row(breaks), th::real(2, 4, flat)), want));
+  EXPECT_TRUE(th::same_bits(curve(0.25, 9, th::row(breaks), th::row(flat)), want));
   EXPECT_TRUE(th::same_bits(want, plain_curve(0.25, 9, breaks, flat)));
+  std::vector<double> longer = flat;
+  longer.push_back(100);
+  longer.push_back(200);
+  const th::Array H = th::scalar(0.25), C = th::scalar(9), B = th::row(breaks);
+  const th::Array good = th::real(2, 4, flat);
+  std::vector<th::Array> bad;
+  bad.push_back(th::real(4, 2, flat));
+  bad.push_back(th::real(5, 2, longer));
+  bad.push_back(th::column(longer));
+  bad.push_back(th::real(3, 4, std::vector<double>(12, 1)));
+  for (const th::Array& c : bad) {
+    const std::string shape = std::to_string(c.rows()) + "-by-" + std::to_string(c.cols());
+    SCOPED_TRACE(shape);
+    const th::Result r = poly_->call({&H, &C, &B, &c});
+    EXPECT_TRUE(r.raised("grid_poly3_c2:badShape")) << th::describe(r);
+    EXPECT_EQ(r.message, "grid_poly3_c2: COEFS must be 2-by-4 (one row of four coefficients, "
+                         "cubic first, per piece of the 3 breaks in BREAKS) or those 8 values as "
+                         "one vector; it is " + shape + ".");
+    const th::Result z = cf_->call({&H, &C, &B, &good, &B, &c});
+    EXPECT_TRUE(z.raised("gridded_cf_c:badShape")) << th::describe(z);
+    EXPECT_EQ(z.message.rfind("gridded_cf_c: COEFS_IM must be 2-by-4", 0), 0u) << z.message;
+  }
 }
 
 // Random curves with breaks on, near and between grid points, a first break above or

@@ -100,6 +100,26 @@ TEST_F(RunningPeak, MatchesRowRecurrence) {
   }
 }
 
+// An N-d argument keeps every dimension; its values are those of the rows-by-rest matrix
+// the host reports for it, each row running across everything after the first dimension.
+TEST_F(RunningPeak, KeepsEveryDimension) {
+  std::mt19937_64 rng(11);
+  std::uniform_int_distribution<int> v(-9, 9);
+  const std::vector<std::vector<std::size_t>> shapes = {
+      {2, 3, 4}, {1, 1, 5}, {3, 1, 2, 2}, {4, 2, 1}, {2, 0, 3}, {0, 2, 2}, {1, 2, 3, 1, 2}};
+  for (const auto& dims : shapes) {
+    std::size_t rest = 1;
+    for (std::size_t k = 1; k < dims.size(); ++k) rest *= dims[k];
+    Vec x(dims[0] * rest);
+    for (double& e : x) e = v(rng) == 9 ? nan_ : v(rng) / 4.0;
+    const th::Array a = th::real_nd(dims, x);
+    const th::Result r = mex_->call({&a});
+    ASSERT_TRUE(r.clean()) << th::describe(r);
+    EXPECT_EQ(r.out[0].dims(), dims);
+    EXPECT_TRUE(th::same_bits(r.out[0].re(), x.empty() ? Vec{} : reference(dims[0], rest, x)));
+  }
+}
+
 TEST_F(RunningPeak, EmptyShapesAndErrors) {
   // 0-by-n, 0-by-0 and m-by-0 hold nothing: the empty result of the same shape.
   for (auto [m, n] : {std::pair<std::size_t, std::size_t>{0, 0}, {0, 1}, {0, 7}, {1, 0}, {5, 0}}) {
@@ -122,6 +142,9 @@ TEST_F(RunningPeak, EmptyShapesAndErrors) {
   const std::vector<std::pair<std::vector<const th::Array*>, const char*>> bad = {
       {{}, "notEnoughInputs"}, {{&i32}, "notDouble"}, {{&single}, "notDouble"},
       {{&sp}, "sparseInput"}};
+  const th::Array x = th::row({1, 2});
+  const th::Result two = mex_->call({&x}, 2);
+  EXPECT_TRUE(two.raised("running_peak_c:tooManyOutputs")) << th::describe(two);
   for (const auto& [args, reason] : bad) {
     std::vector<const mxArray*> raw;
     for (const th::Array* a : args) raw.push_back(a->get());

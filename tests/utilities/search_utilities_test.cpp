@@ -168,9 +168,10 @@ TEST_F(SearchUtilities, PrecedingIndexEmptyShapes) {
     EXPECT_TRUE(column_result(*preceding_, ref, e, 0).empty()) << m << "x" << n;
     EXPECT_TRUE(column_result(*preceding_, e, e, 0).empty()) << m << "x" << n;
   }
-  // A matrix reference counts its larger dimension: the first 3 elements of a 2-by-3.
-  const th::Array mat = th::real(2, 3, {1, 2, 3, 100, 100, 100});
-  EXPECT_TRUE(th::same_bits(column_result(*preceding_, mat, q, 3), {1, 1, 3}));
+  // Shapes without elements are never refused, even with both dimensions matrix-like
+  // elsewhere; 0-by-5 queries give 0-by-1.
+  const th::Array e05 = th::empty(0, 5), ref = th::row({1, 2, 3});
+  EXPECT_TRUE(column_result(*preceding_, e05, e05, 0).empty());
 }
 
 // Against a plain search per query: the last index whose value is not above it, or 1.
@@ -251,11 +252,6 @@ TEST_F(SearchUtilities, ActiveBoundsEmptyAndSlots) {
   // One output requested (or none): only the slot the host offers is filled.
   const th::Array x = th::column({1, 2, 3});
   for (int nlhs : {0, 1}) EXPECT_EQ(bounds(x, 2, 3, nlhs).first, 2.0);
-  // A matrix counts its larger dimension: the first 3 elements of a 2-by-3.
-  const th::Array mat = th::real(2, 3, {1, 2, 3, 4, 5, 6});
-  const Bounds b = bounds(mat, 0, 10);
-  EXPECT_EQ(b.first, 1.0);
-  EXPECT_EQ(b.last, 3.0);
   // A complex x: only its real part is read.
   const th::Array cx = th::complex(3, 1, {1, 2, 3}, {9, -9, 9});
   const Bounds c = bounds(cx, 1.5, 2.5);
@@ -331,8 +327,6 @@ TEST_F(SearchUtilities, RankPositionsEmptyShapes) {
     const th::Array s = th::column({1, 2, 3});
     EXPECT_TRUE(column_result(*ranks_, s, e, 0).empty()) << m << "x" << n;
   }
-  const th::Array mat = th::real(3, 2, {1, 2, 3, 0, 0, 0});
-  EXPECT_TRUE(th::same_bits(column_result(*ranks_, mat, q, 3), {1, 1, 3.5}));
 }
 
 // Against a plain count per query over the whole sample.
@@ -387,7 +381,8 @@ TEST_F(SearchUtilities, LongVectorsMatchBinarySearch) {
 TEST_F(SearchUtilities, BadArgumentsRaiseErrors) {
   const th::Array v = th::column({1, 2, 3}), s = th::scalar(1), e = th::empty(0, 0),
                   i32 = th::of_class(th::Int32, 3, 1), chr = th::of_class(th::Char, 1, 3),
-                  lg = th::of_class(th::Logical, 1, 1), sp = th::sparse(3, 1, 1);
+                  lg = th::of_class(th::Logical, 1, 1), sp = th::sparse(3, 1, 1),
+                  mat = th::real(2, 3, {1, 2, 3, 100, 100, 100});
   struct Case {
     const th::Mex* m;
     std::vector<const th::Array*> args;
@@ -413,11 +408,29 @@ TEST_F(SearchUtilities, BadArgumentsRaiseErrors) {
       {ranks_, {&v, &i32}, "notDouble",
        "rank_positions: QUERIES must be a double array, not int32."},
       {ranks_, {&sp, &v}, "sparseInput", nullptr},
+      // A matrix would be read as its first max(rows, columns) elements.
+      {preceding_, {&mat, &v}, "badShape",
+       "preceding_index_c: REF must be a row or a column vector (the sorted reference values); "
+       "it is 2-by-3."},
+      {preceding_, {&v, &mat}, "badShape",
+       "preceding_index_c: QUERIES must be a row or a column vector (the ascending queries); it "
+       "is 2-by-3."},
+      {bounds_, {&mat, &s, &s}, "badShape",
+       "active_bounds_c: X must be a row or a column vector (the sorted values); it is 2-by-3."},
+      {ranks_, {&mat, &v}, "badShape",
+       "rank_positions: SAMPLE must be a row or a column vector (the sorted sample); it is "
+       "2-by-3."},
+      {ranks_, {&v, &mat}, "badShape", nullptr},
   };
+  // More outputs than each has.
+  EXPECT_TRUE(preceding_->call({&v, &v}, 2).raised("preceding_index_c:tooManyOutputs"));
+  EXPECT_TRUE(ranks_->call({&v, &v}, 2).raised("rank_positions:tooManyOutputs"));
+  const th::Result three = bounds_->call({&v, &s, &s}, 3);
+  EXPECT_EQ(three.message, "active_bounds_c: 3 outputs were requested; it returns at most 2.");
   for (const Case& c : cases) {
     std::vector<const mxArray*> args;
     for (const th::Array* a : c.args) args.push_back(a->get());
-    const th::Result r = c.m->call(args, 2);
+    const th::Result r = c.m->call(args, c.m == bounds_ ? 2 : 1);
     EXPECT_TRUE(r.raised(c.m->name() + ":" + c.reason)) << c.m->name() << " " << c.reason << ": "
                                                         << th::describe(r);
     EXPECT_TRUE(r.args_intact);

@@ -124,7 +124,8 @@ TEST_F(Sorted, FindTable) {
   }
 }
 
-// Vectors with a zero dimension are empty; a matrix gives its first max(m, n) values.
+// Vectors with a zero dimension are empty; a matrix, which would give only its first
+// max(m, n) values, is refused.
 TEST_F(Sorted, FindShapes) {
   for (auto [m, n] : {std::pair{1, 0}, {0, 1}, {0, 4}, {3, 0}}) {
     SCOPED_TRACE(std::to_string(m) + "-by-" + std::to_string(n));
@@ -134,9 +135,27 @@ TEST_F(Sorted, FindShapes) {
     EXPECT_EQ(f.found, (std::vector<double>{0, 0, 0}));
     EXPECT_EQ(f.pos, (std::vector<double>{0, 0, 0}));
   }
-  const Found f = find(th::real(2, 3, {1, 3, 5, 0, 0, 0}), th::real(3, 2, {3, 5, 7, 1, 1, 1}));
-  EXPECT_EQ(f.found, (std::vector<double>{0, 1, 1}));
-  EXPECT_EQ(f.pos, (std::vector<double>{0, 1, 2}));
+  th::Array ma = th::real(2, 3, {1, 3, 5, 0, 0, 0}), mb = th::real(3, 2, {3, 5, 7, 1, 1, 1}),
+            vb = th::row({3, 5, 7});
+  const th::Result fa = find_->call({&ma, &vb}, 2);
+  EXPECT_TRUE(fa.raised("ordered_find_c:badShape")) << th::describe(fa);
+  EXPECT_EQ(fa.message, "ordered_find_c: A must be a row or a column vector (the sorted query "
+                        "values); it is 2-by-3.");
+  const th::Result fb = find_->call({&vb, &mb}, 2);
+  EXPECT_TRUE(fb.raised("ordered_find_c:badShape")) << th::describe(fb);
+  EXPECT_EQ(fb.message, "ordered_find_c: B must be a row or a column vector (the sorted "
+                        "reference values); it is 3-by-2.");
+  // A vector along the third dimension is a vector: all of it is read.
+  th::Array deep = th::real_nd({1, 1, 3}, {1, 3, 5});
+  const Found fd = find(deep, vb);
+  EXPECT_EQ(fd.found, (std::vector<double>{0, 1, 1}));
+  EXPECT_EQ(fd.pos, (std::vector<double>{0, 1, 2}));
+  th::Array cube = th::real_nd({2, 1, 3}, {1, 3, 5, 0, 0, 0});
+  const th::Result fc = find_->call({&cube, &vb}, 2);
+  EXPECT_TRUE(fc.raised("ordered_find_c:badShape")) << th::describe(fc);
+  EXPECT_EQ(fc.message, "ordered_find_c: A must be a row or a column vector (the sorted query "
+                        "values); it is 2-by-1-by-3.");
+  EXPECT_TRUE(find_->call({&vb, &vb}, 3).raised("ordered_find_c:tooManyOutputs"));
   // One output slot: the flags alone.
   th::Array a = th::row({1, 2}), b = th::row({2});
   th::Result r = find_->call({&a, &b}, 1);
@@ -218,9 +237,13 @@ TEST_F(Sorted, MergeShapes) {
     EXPECT_EQ(r.out[0].rows(), 0u);
     EXPECT_EQ(r.out[0].cols(), 1u);
   }
-  // A matrix gives its first max(m, n) values in memory order.
-  EXPECT_EQ(merge(th::real(2, 3, {1, 4, 6, 9, 9, 9}), th::column({2})),
-            (std::vector<double>{1, 2, 4, 6}));
+  // A matrix would give its first max(m, n) values only: refused.
+  th::Array ma = th::real(2, 3, {1, 4, 6, 9, 9, 9}), two = th::column({2});
+  const th::Result r = merge_->call({&two, &ma});
+  EXPECT_TRUE(r.raised("ordered_merge_c:badShape")) << th::describe(r);
+  EXPECT_EQ(r.message, "ordered_merge_c: B must be a row or a column vector (the second sorted "
+                       "vector); it is 2-by-3.");
+  EXPECT_TRUE(merge_->call({&two, &two}, 2).raised("ordered_merge_c:tooManyOutputs"));
 }
 
 // Unions built by construction: distinct values far apart, each in a, in b or in both
@@ -255,7 +278,7 @@ TEST_F(Sorted, MergeMatchesConstructedUnion) {
 }
 
 // Arbitrary shapes and values, sorted or not, NaN and infinities included: every call
-// returns cleanly with columns of the defined lengths; none faults.
+// returns cleanly with columns of the defined lengths, or refuses a matrix; none faults.
 TEST_F(Sorted, HostileArgumentsNeverFault) {
   std::mt19937_64 rng(99);
   const double values[] = {0, 1, -1, 1 + 0.5e-10, 1 - 0.5e-10, 1e-10, 2, inf, -inf, nan};
@@ -270,6 +293,12 @@ TEST_F(Sorted, HostileArgumentsNeverFault) {
   for (int trial = 0; trial < 3000; ++trial) {
     int la = 0, lb = 0;
     const th::Array a = array(la), b = array(lb);
+    const bool matrix = (a.rows() > 1 && a.cols() > 1) || (b.rows() > 1 && b.cols() > 1);
+    if (matrix) {
+      EXPECT_TRUE(find_->call({&a, &b}, 2).raised("ordered_find_c:badShape"));
+      EXPECT_TRUE(merge_->call({&a, &b}).raised("ordered_merge_c:badShape"));
+      continue;
+    }
     const th::Result f = find_->call({&a, &b}, 2);
     ASSERT_TRUE(f.clean()) << th::describe(f);
     EXPECT_EQ(f.out[0].rows(), static_cast<std::size_t>(la));
@@ -299,7 +328,7 @@ TEST_F(Sorted, ArgumentErrors) {
     for (const Case& c : cases) {
       std::vector<const mxArray*> handles;
       for (const th::Array* x : c.args) handles.push_back(x->get());
-      const th::Result r = m->call(handles, 2);
+      const th::Result r = m->call(handles, m == find_ ? 2 : 1);
       EXPECT_TRUE(r.raised(m->name() + ":" + c.reason)) << th::describe(r);
       EXPECT_EQ(r.message.rfind(m->name() + ": ", 0), 0u) << r.message;
       EXPECT_TRUE(r.args_intact);

@@ -1,7 +1,8 @@
 // Every argument shape up to 5-by-5 (empty ones included) through preceding_index_c,
 // running_peak_c, active_bounds_c, rank_positions and density_tidy_c: no read outside an
 // argument (the test host fences each one), no write to one, no leak, the defined result
-// shape, and a matrix read as the vector of its first max(m, n) elements.
+// shape; a vector read whole whichever way round, and a matrix (both dimensions above 1)
+// refused by every function but running_peak_c, naming the argument.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,6 +35,23 @@ Vec values(std::mt19937_64& rng, std::size_t k) {
 }
 
 std::string shape_text(Shape s) { return std::to_string(s.first) + "x" + std::to_string(s.second); }
+
+bool is_matrix(Shape s) { return s.first > 1 && s.second > 1; }
+
+// The call refuses the argument `name` of the given shape as not a vector.
+void expect_refused(const th::Mex& m, std::initializer_list<const th::Array*> args, int nlhs,
+                    const std::string& name, Shape s, const std::string& what) {
+  const th::Result r = m.call(args, nlhs);
+  EXPECT_TRUE(r.raised(m.name() + ":badShape")) << m.name() << " " << what << ": " << th::describe(r);
+  EXPECT_EQ(r.message.rfind(m.name() + ": " + name + " must be a row or a column vector", 0), 0u)
+      << r.message;
+  EXPECT_NE(r.message.find("it is " + std::to_string(s.first) + "-by-" +
+                           std::to_string(s.second) + "."),
+            std::string::npos)
+      << r.message;
+  EXPECT_TRUE(r.args_intact) << what;
+  EXPECT_EQ(r.leaked_blocks, 0) << what;
+}
 
 th::Result call_clean(const th::Mex& m, std::initializer_list<const th::Array*> args, int nlhs,
                       const std::string& what) {
@@ -69,7 +87,10 @@ TEST(UtilityShapes, EveryShapeIsSafeAndReadAsItsVector) {
       const th::Result r = call_clean(peak, {&a}, 1, wa);
       expect_shape(r, 0, sa.first, sa.second, "running_peak_c " + wa);
     }
-    {
+    if (is_matrix(sa)) {
+      expect_refused(bounds, {&a, &lo, &hi}, 2, "X", sa, wa);
+      expect_refused(tidy, {&a, &step}, 1, "DENSITY", sa, wa);
+    } else {
       const th::Result r = call_clean(bounds, {&a, &lo, &hi}, 2, wa);
       const th::Result v = call_clean(bounds, {&a_col, &lo, &hi}, 2, wa);
       expect_shape(r, 0, 1, 1, "active_bounds_c " + wa);
@@ -78,17 +99,11 @@ TEST(UtilityShapes, EveryShapeIsSafeAndReadAsItsVector) {
         EXPECT_TRUE(th::same_bits(r.out[0].re(), v.out[0].re())) << wa;
         EXPECT_TRUE(th::same_bits(r.out[1].re(), v.out[1].re())) << wa;
       }
-    }
-    {
-      const th::Result r = call_clean(tidy, {&a, &step}, 1, wa);
-      expect_shape(r, 0, sa.first, sa.second, "density_tidy_c " + wa);
-      const th::Result v = call_clean(tidy, {&a_col, &step}, 1, wa);
-      if (r.ok && v.ok) {
-        Vec got = r.out[0].re();
-        const Vec rest(got.begin() + na, got.end());
-        got.resize(na);
-        EXPECT_TRUE(th::same_bits(got, v.out[0].re())) << wa;
-        EXPECT_TRUE(th::same_bits(rest, Vec(va.begin() + na, va.end()))) << wa;
+      const th::Result t = call_clean(tidy, {&a, &step}, 1, wa);
+      expect_shape(t, 0, sa.first, sa.second, "density_tidy_c " + wa);
+      const th::Result tv = call_clean(tidy, {&a_col, &step}, 1, wa);
+      if (t.ok && tv.ok) {
+        EXPECT_TRUE(th::same_bits(t.out[0].re(), tv.out[0].re())) << wa;
       }
     }
     for (Shape sb : shapes) {
@@ -98,6 +113,14 @@ TEST(UtilityShapes, EveryShapeIsSafeAndReadAsItsVector) {
       const th::Array b_col = th::column(Vec(vb.begin(), vb.begin() + nb));
       const std::string w = wa + " with " + shape_text(sb);
       for (const th::Mex* m : {&preceding, &ranks}) {
+        if (is_matrix(sa) || is_matrix(sb)) {
+          // The first argument is checked first.
+          const bool first = is_matrix(sa);
+          expect_refused(*m, {&a, &b}, 1,
+                         first ? (m == &preceding ? "REF" : "SAMPLE") : "QUERIES",
+                         first ? sa : sb, w);
+          continue;
+        }
         const th::Result r = call_clean(*m, {&a, &b}, 1, w);
         expect_shape(r, 0, nb, 1, m->name() + " " + w);
         const th::Result v = call_clean(*m, {&a_col, &b_col}, 1, w);

@@ -1,0 +1,83 @@
+"""cirjump: jump-CIR transforms and default-count distributions for credit portfolios.
+
+The seventeen compiled kernels of the cirjump MATLAB and Octave extension functions, for
+NumPy users, with the same results bit for bit. Inside each function's model the results
+are exactly as defined, NaN and infinity included, with no message; arguments a function
+cannot take raise :class:`cirjump.Error` (a ``ValueError``), or for a wrong type its
+subclass :class:`cirjump.ArgumentTypeError` (also a ``TypeError``), with a ``reason``
+attribute that matches the MATLAB error identifier ``<function>:<reason>``.
+
+Conventions
+-----------
+* Vectors are 1-D arrays; the grid transforms return 2-D arrays (names x times).
+* Any real array-like is accepted and converted to float64; contiguous float64 arrays
+  are read in place, never copied (except a C-ordered coefficient or density table,
+  small beside its grid, which is copied into the kernels' column order). Complex
+  arguments are a TypeError, except ``u`` of the two complex transforms.
+* Positions are 0-based with -1 for none; counts and ranks keep their values.
+* The GIL is released while a kernel runs; concurrent calls are safe.
+
+Jump-CIR transforms
+-------------------
+cirjump_cf_c, cirjump_logcf_c, cirjump_quarterly_c, cirjump_timed_c, gridded_cf_c
+
+Default-count distributions
+---------------------------
+factor_default_pmf_c2, sector_default_pmf_c, mixed_default_pmf3
+
+Sorted-vector and curve utilities
+---------------------------------
+grid_bin_index_c2, grid_poly3_c2, ordered_find_c, ordered_merge_c, preceding_index_c,
+running_peak_c, active_bounds_c, rank_positions, density_tidy_c
+"""
+
+from ._core import (
+    ArgumentTypeError,
+    Error,
+    active_bounds_c,
+    cirjump_cf_c,
+    cirjump_logcf_c,
+    cirjump_quarterly_c,
+    cirjump_timed_c,
+    density_tidy_c,
+    factor_default_pmf_c2,
+    grid_bin_index_c2,
+    grid_poly3_c2,
+    gridded_cf_c,
+    mixed_default_pmf3,
+    ordered_find_c,
+    ordered_merge_c,
+    preceding_index_c,
+    rank_positions,
+    running_peak_c,
+    sector_default_pmf_c,
+)
+
+__version__ = "0.1.0"
+
+FUNCTIONS = (
+    "cirjump_cf_c",
+    "cirjump_logcf_c",
+    "cirjump_quarterly_c",
+    "cirjump_timed_c",
+    "gridded_cf_c",
+    "factor_default_pmf_c2",
+    "sector_default_pmf_c",
+    "mixed_default_pmf3",
+    "grid_bin_index_c2",
+    "grid_poly3_c2",
+    "ordered_find_c",
+    "ordered_merge_c",
+    "preceding_index_c",
+    "running_peak_c",
+    "active_bounds_c",
+    "rank_positions",
+    "density_tidy_c",
+)
+
+__all__ = list(FUNCTIONS) + ["Error", "ArgumentTypeError"]
+
+# The functions belong to this package for help(), pydoc and doctest.
+for _name in __all__:
+    globals()[_name].__module__ = __name__
+del _name

@@ -1,0 +1,240 @@
+#include "binding.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace py {
+
+PyObject* value_error = nullptr;
+PyObject* type_error = nullptr;
+
+bool fail(PyObject* cls, const char* function, const char* reason, const char* fmt, ...) {
+  char msg[600];
+  va_list ap;
+  va_start(ap, fmt);
+  std::vsnprintf(msg, sizeof msg, fmt, ap);
+  va_end(ap);
+  PyObject* exc = PyObject_CallFunction(cls, "s", msg);
+  if (exc == nullptr) return false;
+  PyObject* r = PyUnicode_FromString(reason);
+  PyObject* f = PyUnicode_FromString(function);
+  if (r != nullptr && f != nullptr && PyObject_SetAttrString(exc, "reason", r) == 0 &&
+      PyObject_SetAttrString(exc, "function", f) == 0)
+    PyErr_SetObject(cls, exc);
+  Py_XDECREF(r);
+  Py_XDECREF(f);
+  Py_DECREF(exc);
+  return false;
+}
+
+bool parse(Args& a, const char* function, const char* const* names, int n,
+           PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  a.function = function;
+  if (nargs > n)
+    return fail(type_error, function, "tooManyInputs", "%s: takes %d arguments; %zd given.",
+                function, n, nargs);
+  for (Py_ssize_t k = 0; k < nargs; ++k) a.v[k] = args[k];
+  if (kwnames != nullptr) {
+    const Py_ssize_t nk = PyTuple_GET_SIZE(kwnames);
+    for (Py_ssize_t k = 0; k < nk; ++k) {
+      const char* key = PyUnicode_AsUTF8(PyTuple_GET_ITEM(kwnames, k));
+      if (key == nullptr) return false;
+      int slot = -1;
+      for (int j = 0; j < n; ++j)
+        if (std::strcmp(key, names[j]) == 0) slot = j;
+      if (slot < 0)
+        return fail(type_error, function, "unknownKeyword", "%s: no argument named '%s'.",
+                    function, key);
+      if (a.v[slot] != nullptr)
+        return fail(type_error, function, "repeatedInput", "%s: argument '%s' given twice.",
+                    function, key);
+      a.v[slot] = args[nargs + k];
+    }
+  }
+  for (int j = 0; j < n; ++j)
+    if (a.v[j] == nullptr)
+      return fail(type_error, function, "notEnoughInputs", "%s: argument '%s' is missing.",
+                  function, names[j]);
+  return true;
+}
+
+namespace {
+
+// NumPy's shape as text, e.g. "(3, 4)".
+void shape_text(PyArrayObject* arr, char* buf, std::size_t len) {
+  const int nd = PyArray_NDIM(arr);
+  std::size_t at = static_cast<std::size_t>(std::snprintf(buf, len, "("));
+  for (int k = 0; k < nd && at < len; ++k)
+    at += static_cast<std::size_t>(std::snprintf(buf + at, len - at, k == 0 ? "%lld" : ", %lld",
+                                                 static_cast<long long>(PyArray_DIM(arr, k))));
+  if (at < len) std::snprintf(buf + at, len - at, nd == 1 ? ",)" : ")");
+}
+
+bool in_place(PyArrayObject* arr) {
+  return PyArray_TYPE(arr) == NPY_DOUBLE && PyArray_ISALIGNED(arr) && PyArray_ISNOTSWAPPED(arr) &&
+         (PyArray_IS_C_CONTIGUOUS(arr) || PyArray_IS_F_CONTIGUOUS(arr));
+}
+
+}  // namespace
+
+bool array(const Args& a, int slot, const char* name, int max_ndim, Array* out) {
+  PyObject* obj = a.v[slot];
+  out->name = name;
+  Ref converted;
+  PyArrayObject* arr;
+  if (PyArray_Check(obj)) {
+    arr = reinterpret_cast<PyArrayObject*>(obj);
+  } else {
+    if (PyComplex_Check(obj))
+      return fail(type_error, a.function, "notReal",
+                  "%s: %s must be real; it is complex.", a.function, name);
+    converted.reset(PyArray_FromAny(obj, nullptr, 0, 0, 0, nullptr));
+    if (converted.get() == nullptr) {
+      PyErr_Clear();
+      return fail(type_error, a.function, "notDouble",
+                  "%s: %s must be a real numeric array-like; it is %s.", a.function, name,
+                  Py_TYPE(obj)->tp_name);
+    }
+    arr = converted.array();
+  }
+  const char kind = PyArray_DESCR(arr)->kind;
+  if (kind == 'c')
+    return fail(type_error, a.function, "notReal", "%s: %s must be real; it is complex.",
+                a.function, name);
+  if (kind != 'f' && kind != 'i' && kind != 'u' && kind != 'b')
+    return fail(type_error, a.function, "notDouble",
+                "%s: %s must be a real numeric array-like; it has dtype %s.", a.function, name,
+                PyArray_DESCR(arr)->typeobj->tp_name);
+  const int nd = PyArray_NDIM(arr);
+  const npy_intp size = PyArray_SIZE(arr);
+  if (nd > max_ndim && size != 0) {
+    char s[120];
+    shape_text(arr, s, sizeof s);
+    return fail(value_error, a.function, "badShape", "%s: %s must be %s; it has shape %s.",
+                a.function, name, max_ndim == 1 ? "a 1-D array" : "a 2-D array", s);
+  }
+  if (in_place(arr)) {
+    Py_INCREF(arr);
+    out->owner.reset(reinterpret_cast<PyObject*>(arr));
+  } else {
+    // Copies keep the array's own order where it has one; otherwise column-major, the
+    // kernels' layout.
+    const bool c = PyArray_IS_C_CONTIGUOUS(arr) && nd > 1;
+    PyObject* copy = PyArray_FromArray(arr, PyArray_DescrFromType(NPY_DOUBLE),
+                                       NPY_ARRAY_FORCECAST | NPY_ARRAY_ALIGNED |
+                                           (c ? NPY_ARRAY_C_CONTIGUOUS : NPY_ARRAY_F_CONTIGUOUS));
+    if (copy == nullptr) return false;
+    out->owner.reset(copy);
+  }
+  PyArrayObject* v = out->owner.array();
+  out->data = static_cast<const double*>(PyArray_DATA(v));
+  out->size = static_cast<std::uint64_t>(size);
+  out->ndim = nd;
+  if (nd == 2) {
+    out->rows = static_cast<std::uint64_t>(PyArray_DIM(v, 0));
+    out->cols = static_cast<std::uint64_t>(PyArray_DIM(v, 1));
+    // A matrix with one row or column is both; call it column-major.
+    out->c_order = !PyArray_IS_F_CONTIGUOUS(v);
+  } else {
+    out->rows = out->size;
+    out->cols = size == 0 ? 0 : 1;
+  }
+  if (size == 0) out->data = nullptr;
+  if (out->size > 0xffffffffu)
+    return fail(value_error, a.function, "tooLarge",
+                "%s: %s must have fewer than 2^32 elements.", a.function, name);
+  return true;
+}
+
+bool vector(const Args& a, int slot, const char* name, Array* out) {
+  return array(a, slot, name, 1, out);
+}
+
+bool matrix(const Args& a, int slot, const char* name, Array* out) {
+  if (!array(a, slot, name, 2, out)) return false;
+  if (out->ndim != 2 && out->size != 0) {
+    char s[120];
+    shape_text(out->owner.array(), s, sizeof s);
+    return fail(value_error, a.function, "badShape", "%s: %s must be a 2-D array; it has shape %s.",
+                a.function, name, s);
+  }
+  return true;
+}
+
+bool scalar(const Args& a, int slot, const char* name, double* out) {
+  PyObject* obj = a.v[slot];
+  // Python floats (numpy.float64 included) and ints without an array in between.
+  if (PyFloat_Check(obj)) {
+    *out = PyFloat_AS_DOUBLE(obj);
+    return true;
+  }
+  if (PyLong_Check(obj)) {
+    *out = PyLong_AsDouble(obj);
+    if (*out == -1.0 && PyErr_Occurred()) {
+      PyErr_Clear();
+      return fail(value_error, a.function, "tooLarge", "%s: %s is too large for a double.",
+                  a.function, name);
+    }
+    return true;
+  }
+  Array v;
+  if (!array(a, slot, name, 32, &v)) return false;
+  if (v.size == 0)
+    return fail(value_error, a.function, "emptyInput", "%s: %s must not be empty.", a.function,
+                name);
+  if (v.size != 1) {
+    char s[120];
+    shape_text(v.owner.array(), s, sizeof s);
+    return fail(value_error, a.function, "badShape",
+                "%s: %s must be a single number; it has shape %s.", a.function, name, s);
+  }
+  *out = v.data[0];
+  return true;
+}
+
+bool count(const Args& a, int slot, const char* name, std::int32_t* out) {
+  double v;
+  if (!scalar(a, slot, name, &v)) return false;
+  // Truncation toward zero must land in the signed 32-bit range; NaN fails both tests.
+  if (!(v > -2147483649.0 && v < 2147483648.0))
+    return fail(value_error, a.function, "badCount",
+                "%s: %s must be a number within the 32-bit integer range; it is %g.", a.function,
+                name, v);
+  *out = static_cast<std::int32_t>(v);
+  return true;
+}
+
+bool exact_length(const Args& a, const Array& v, std::uint64_t n, const char* what) {
+  if (v.size < n)
+    return fail(value_error, a.function, "tooShort",
+                "%s: %s must have %llu elements (%s); it has %llu.", a.function, v.name,
+                static_cast<unsigned long long>(n), what,
+                static_cast<unsigned long long>(v.size));
+  if (v.size > n)
+    return fail(value_error, a.function, "badShape",
+                "%s: %s must have %llu elements (%s); it has %llu.", a.function, v.name,
+                static_cast<unsigned long long>(n), what,
+                static_cast<unsigned long long>(v.size));
+  return true;
+}
+
+bool fits_int32(const Args& a, std::uint64_t n, const char* what) {
+  if (n > 0x7fffffffu)
+    return fail(value_error, a.function, "tooLarge", "%s: %s must be below 2^31.", a.function,
+                what);
+  return true;
+}
+
+PyObject* zeros_1d(std::uint64_t n, int type) {
+  npy_intp d[1] = {static_cast<npy_intp>(n)};
+  return PyArray_ZEROS(1, d, type, 0);
+}
+
+PyObject* zeros_2d(std::uint64_t m, std::uint64_t n, int type, bool fortran) {
+  npy_intp d[2] = {static_cast<npy_intp>(m), static_cast<npy_intp>(n)};
+  return PyArray_ZEROS(2, d, type, fortran ? 1 : 0);
+}
+
+}  // namespace py

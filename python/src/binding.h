@@ -1,0 +1,109 @@
+// The Python host layer: arguments from the vectorcall convention, their conversion to
+// float64 arrays (read in place when they already are), outputs as new NumPy arrays, and
+// errors raised as the package's exceptions with a MATLAB-style reason.
+//
+// Error discipline: every check runs before any scratch is taken or the GIL released;
+// a function that fails after taking scratch releases it on that path.
+#pragma once
+
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+#define NPY_NO_DEPRECATED_API NPY_1_7_API_VERSION
+#define PY_ARRAY_UNIQUE_SYMBOL cirjump_ARRAY_API
+#ifndef CIRJUMP_IMPORTS_NUMPY
+#define NO_IMPORT_ARRAY
+#endif
+#include <numpy/arrayobject.h>
+
+#include <cstdint>
+
+namespace py {
+
+// The package's two exception classes (set at import).
+extern PyObject* value_error;
+extern PyObject* type_error;
+
+// Raises `cls` with the message and attributes `reason` and `function`; returns false so
+// that callers can write `return fail(...)`.
+bool fail(PyObject* cls, const char* function, const char* reason, const char* fmt, ...)
+    __attribute__((format(printf, 4, 5)));
+
+// Owned reference, released on scope exit.
+class Ref {
+ public:
+  Ref() = default;
+  explicit Ref(PyObject* o) : o_(o) {}
+  ~Ref() { Py_XDECREF(o_); }
+  Ref(const Ref&) = delete;
+  Ref& operator=(const Ref&) = delete;
+  void reset(PyObject* o) {
+    Py_XDECREF(o_);
+    o_ = o;
+  }
+  PyObject* get() const { return o_; }
+  PyObject* release() {
+    PyObject* o = o_;
+    o_ = nullptr;
+    return o;
+  }
+  PyArrayObject* array() const { return reinterpret_cast<PyArrayObject*>(o_); }
+
+ private:
+  PyObject* o_ = nullptr;
+};
+
+// One call's positional and keyword arguments matched to the function's parameter names.
+// (A keyword-only `workers=` of the parallel layer would be one more entry per function.)
+struct Args {
+  static constexpr int max = 9;
+  PyObject* v[max] = {};
+  const char* function;
+};
+
+bool parse(Args& a, const char* function, const char* const* names, int n,
+           PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+
+// A float64 view of an argument: `data` in place for an aligned contiguous float64 array,
+// else on a converted copy held by `owner`. rows/cols: shape of a 2-D array ((size, 1) for
+// fewer dimensions); c_order tells how a 2-D array is laid out.
+struct Array {
+  Ref owner;
+  const double* data = nullptr;
+  std::uint64_t size = 0;
+  int ndim = 0;
+  std::uint64_t rows = 0, cols = 0;
+  bool c_order = false;
+  const char* name = "";
+};
+
+// Any real numeric array-like of at most `max_ndim` dimensions (a complex one is a
+// TypeError, as is anything that is not numeric). Strings name the argument in messages.
+bool array(const Args& a, int slot, const char* name, int max_ndim, Array* out);
+
+// A 1-D vector (or a 0-d value, one element); any shape without elements counts as empty.
+bool vector(const Args& a, int slot, const char* name, Array* out);
+
+// A 2-D matrix; any shape without elements counts as an empty 0-by-0.
+bool matrix(const Args& a, int slot, const char* name, Array* out);
+
+// One real number (exactly one element).
+bool scalar(const Args& a, int slot, const char* name, double* out);
+
+// A scalar truncated toward zero to a signed 32-bit integer (badCount when NaN or outside).
+bool count(const Args& a, int slot, const char* name, std::int32_t* out);
+
+// Raises tooShort when `v` has fewer than n elements, badShape when more.
+bool exact_length(const Args& a, const Array& v, std::uint64_t n, const char* what);
+
+// Raises tooLarge unless n fits a signed 32-bit count.
+bool fits_int32(const Args& a, std::uint64_t n, const char* what);
+
+// New zero-filled arrays written by the kernels.
+PyObject* zeros_1d(std::uint64_t n, int type);
+PyObject* zeros_2d(std::uint64_t m, std::uint64_t n, int type, bool fortran);
+
+inline double* doubles(PyObject* a) {
+  return static_cast<double*>(PyArray_DATA(reinterpret_cast<PyArrayObject*>(a)));
+}
+
+}  // namespace py

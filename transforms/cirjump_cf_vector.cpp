@@ -1,0 +1,48 @@
+#include "transforms/transform_calls.h"
+
+#include "transforms/cirjump_cf.h"
+
+namespace {
+
+using TransformKernel = void (*)(double*, double*, const double*, const double*, const double*,
+                                 const double*, const double*, const double*, const double*,
+                                 const double*, const double*);
+
+void transform_vector(TransformKernel kernel, double origin_re, Strided out_re, Strided out_im,
+                      StridedIn u_re, StridedIn u_im, const double* x0,
+                      const double* kappa, const double* theta, const double* sigma,
+                      const double* l, const double* mu, const double* T, std::uint32_t m) {
+  for (std::uint32_t i = 0; i < m; ++i) {
+    const std::ptrdiff_t k = static_cast<std::ptrdiff_t>(i);
+    double* o_re = out_re.at + k * out_re.stride;
+    double* o_im = out_im.at + k * out_im.stride;
+    const double* a = u_re.at + k * u_re.stride;
+    const double* b = u_im.at + k * u_im.stride;
+    if (cirjump_near_origin(*a, *b)) {
+      *o_re = origin_re;
+      *o_im = 0.0;
+    } else {
+      kernel(o_re, o_im, a, b, x0, kappa, theta, sigma, l, mu, T);
+    }
+  }
+}
+
+}  // namespace
+
+void cirjump_cf_vector(Strided out_re, Strided out_im, StridedIn u_re, StridedIn u_im,
+                       const double* x0, const double* kappa, const double* theta,
+                       const double* sigma, const double* l, const double* mu, const double* T,
+                       std::uint32_t m) {
+  // Phi(0) = 1.
+  transform_vector(cirjump_cf_c, 1.0, out_re, out_im, u_re, u_im, x0, kappa, theta, sigma, l,
+                   mu, T, m);
+}
+
+void cirjump_logcf_vector(Strided out_re, Strided out_im, StridedIn u_re, StridedIn u_im,
+                          const double* x0, const double* kappa, const double* theta,
+                          const double* sigma, const double* l, const double* mu,
+                          const double* T, std::uint32_t m) {
+  // Psi(0) = log Phi(0) = 0.
+  transform_vector(cirjump_logcf_c, 0.0, out_re, out_im, u_re, u_im, x0, kappa, theta, sigma,
+                   l, mu, T, m);
+}
