@@ -20,6 +20,10 @@ namespace bench {
 void add(const std::string& table, const std::string& row, const std::string& column,
          const std::string& unit, double units, std::function<void(benchmark::State&)> body);
 
+// Marks a table whose columns are worker counts ("N workers", the kernel column being 1):
+// each is reported as its speed-up over the kernel column and that over N.
+void speedup_table(const std::string& table);
+
 // A note printed under a table (what the floor of each column is).
 void note(const std::string& table, const std::string& text);
 

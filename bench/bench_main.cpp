@@ -5,6 +5,7 @@
 #include <cmath>
 #include <iostream>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -27,6 +28,7 @@ struct Row {
 struct Registry {
   std::vector<std::string> tables;
   std::map<std::string, std::vector<std::string>> notes;
+  std::vector<std::string> speedup;
   std::vector<Row> rows;
   std::map<std::string, std::size_t> row_index;  // table + '\t' + row
 
@@ -92,10 +94,16 @@ void write_markdown(std::ostream& out) {
           if (c != "kernel" && std::find(columns.begin(), columns.end(), c) == columns.end())
             columns.push_back(c);
       }
+    const bool speedup =
+        std::find(reg.speedup.begin(), reg.speedup.end(), table) != reg.speedup.end();
     out << "\n## " << table << "\n\n| Kernel | Unit | kernel ns/unit |";
-    for (const auto& c : columns) out << ' ' << c << " ns/unit | kernel / " << c << " |";
+    for (const auto& c : columns)
+      if (speedup)
+        out << ' ' << c << " ns/unit | speed-up | efficiency |";
+      else
+        out << ' ' << c << " ns/unit | kernel / " << c << " |";
     out << "\n|---|---|---:|";
-    for (std::size_t i = 0; i < columns.size(); ++i) out << "---:|---:|";
+    for (std::size_t i = 0; i < columns.size(); ++i) out << (speedup ? "---:|---:|---:|" : "---:|---:|");
     out << '\n';
     for (const Row* r : rows) {
       auto k = r->ns.find("kernel");
@@ -104,11 +112,18 @@ void write_markdown(std::ostream& out) {
       for (const auto& c : columns) {
         auto f = r->ns.find(c);
         if (f == r->ns.end()) {
-          out << " – | – |";
+          out << (speedup ? " – | – | – |" : " – | – |");
           continue;
         }
         out << ' ' << fmt(f->second / r->units) << " | "
             << (k != r->ns.end() ? fmt(k->second / f->second) : "–") << " |";
+        if (speedup) {
+          // The column's worker count leads its name.
+          const double workers = std::atof(c.c_str());
+          char pct[16];
+          std::snprintf(pct, sizeof pct, "%.0f %%", 100.0 * k->second / f->second / workers);
+          out << ' ' << (k != r->ns.end() && workers > 0 ? pct : "–") << " |";
+        }
       }
       out << '\n';
     }
@@ -134,6 +149,8 @@ void add(const std::string& table, const std::string& row, const std::string& co
       ->Unit(benchmark::kMicrosecond)
       ->UseRealTime();
 }
+
+void speedup_table(const std::string& table) { Registry::get().speedup.push_back(table); }
 
 void note(const std::string& table, const std::string& text) {
   Registry::get().notes[table].push_back(text);

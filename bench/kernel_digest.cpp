@@ -3,18 +3,25 @@
 // the value digests must match exactly. The value digest takes every NaN as one value;
 // the raw digest also hashes the sign and payload of NaNs, which IEEE arithmetic leaves
 // to the operand order the compiler happens to choose for a commutative operation.
+//
+// kernel_digest [GROUP] [--workers N]: with N (1 by default, 0 one per hardware thread)
+// the kernels that can share out their work run through their parallel entries with up
+// to N workers; the digests must not change.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "transforms/cirjump_cf.h"
 #include "transforms/cirjump_mgf.h"
 #include "transforms/grid_exp.h"
+#include "transforms/transform_calls.h"
 #include "distributions/cond_loss.h"
 #include "distributions/factor_default_pmf.h"
 #include "distributions/mixed_default_pmf.h"
@@ -31,6 +38,8 @@
 #include <algorithm>
 
 namespace {
+
+unsigned workers = 1;
 
 struct Digest {
   std::uint64_t h = 1469598103934665603ull, raw = 1469598103934665603ull;
@@ -85,14 +94,20 @@ void complex_transforms() {
                     {0.1, 2.0, 0.05, 0.4, 0.0, 0.0, 1.0},
                     {0.001, 0.05, 0.2, 1e-3, 1.5, 0.3, 30.0},
                     {0.02, 0.5, 0.03, 0.0, 0.2, 0.015, 0.0}};
-  for (auto [name, k] : {std::pair{"cirjump_cf_c", &cirjump_cf_c},
-                         std::pair{"cirjump_logcf_c", &cirjump_logcf_c}}) {
+  for (auto [name, k, vec] : {std::tuple{"cirjump_cf_c", &cirjump_cf_c, &cirjump_cf_vector},
+                              std::tuple{"cirjump_logcf_c", &cirjump_logcf_c,
+                                         &cirjump_logcf_vector}}) {
     Digest d;
     std::vector<double> re(n), im(n);
     for (const P& p : sets) {
+      // The element loop of the deliverables, which answers the near-origin band itself;
+      // the digest covers the kernel there too, so those elements are put back.
+      vec({re.data(), 1}, {im.data(), 1}, {ure.data(), 1}, {uim.data(), 1}, &p.x0, &p.kappa,
+          &p.theta, &p.sigma, &p.l, &p.mu, &p.T, std::uint32_t(n), workers);
       for (std::size_t i = 0; i < n; ++i)
-        k(&re[i], &im[i], &ure[i], &uim[i], &p.x0, &p.kappa, &p.theta, &p.sigma, &p.l, &p.mu,
-          &p.T);
+        if (cirjump_near_origin(ure[i], uim[i]))
+          k(&re[i], &im[i], &ure[i], &uim[i], &p.x0, &p.kappa, &p.theta, &p.sigma, &p.l, &p.mu,
+            &p.T);
       d.add_all(re);
       d.add_all(im);
     }
@@ -123,13 +138,15 @@ void grid_transforms() {
   const std::vector<double> times = wide(m * std::size_t(ncols), 10.0, 7);
   std::vector<double> out(m * std::size_t(ncols));
   Digest d;
-  cirjump_quarterly_c(x0.data(), start.data(), kappa.data(), theta.data(), sigma.data(), l.data(),
-                      mu.data(), out.data(), std::int32_t(m), ncols, u.data());
+  cirjump_quarterly_parallel(x0.data(), start.data(), kappa.data(), theta.data(), sigma.data(),
+                             l.data(), mu.data(), out.data(), std::int32_t(m), ncols, u.data(),
+                             workers);
   d.add_all(out);
   print("cirjump_quarterly_c", d);
   Digest e;
-  cirjump_timed_c(x0.data(), times.data(), kappa.data(), theta.data(), sigma.data(), l.data(),
-                  mu.data(), out.data(), u.data(), std::int32_t(m), ncols);
+  cirjump_timed_parallel(x0.data(), times.data(), kappa.data(), theta.data(), sigma.data(),
+                         l.data(), mu.data(), out.data(), u.data(), std::int32_t(m), ncols,
+                         workers);
   e.add_all(out);
   print("cirjump_timed_c", e);
 }
@@ -204,14 +221,35 @@ void utilities() {
         bin.add_all(idx);
         if (b.size() >= 2) {
           const auto coefs = wide(4 * (b.size() - 1), 2.0, 500 + n);
-          grid_piece_index(idx.data(), &h, b.data(), count, std::uint32_t(b.size()));
-          bin.add_all(idx);
           std::vector<double> v(n + 1), w(n + 1);
-          grid_poly3_c2(&h, v.data(), b.data(), coefs.data(), idx.data(), count,
-                        std::int32_t(b.size()));
+          grid_poly3_curve(&h, v.data(), b.data(), coefs.data(), idx.data(), count,
+                           std::int32_t(b.size()), workers);
+          bin.add_all(idx);
           poly.add_all(v);
           grid_exp(o1.data(), o2.data(), v.data(), a.data(), count);
           gexp.add_all(o1), gexp.add_all(o2);
+          // gridded_cf over the same curve twice (its breaks and values), with the values
+          // as the exponent's real part and a's as the grid exponential's imaginary part:
+          // the same calls, so it must give grid_exp's bits above.
+          if (count > 0) {
+            std::vector<double> zr(n), zi(n), block(gridded_cf_scratch(count));
+            gridded_cf(zr.data(), zi.data(), 1, &h, b.data(), coefs.data(), b.data(),
+                       coefs.data(), count, std::uint32_t(b.size()), block.data(), workers);
+            // The scratch block holds R, I and both index vectors, in that order.
+            const double* rr = block.data();
+            const double* ri = rr + n;
+            const std::int32_t* i1 = reinterpret_cast<const std::int32_t*>(ri + n);
+            const std::int32_t* i2 = i1 + n;
+            bool same = std::memcmp(rr, v.data(), n * sizeof(double)) == 0 &&
+                        std::memcmp(ri, v.data(), n * sizeof(double)) == 0 &&
+                        std::memcmp(i1, idx.data(), n * sizeof(std::int32_t)) == 0 &&
+                        std::memcmp(i2, idx.data(), n * sizeof(std::int32_t)) == 0;
+            std::vector<double> e1(n), e2(n);
+            grid_exp(e1.data(), e2.data(), rr, ri, count);
+            same = same && std::memcmp(e1.data(), zr.data(), n * sizeof(double)) == 0 &&
+                   std::memcmp(e2.data(), zi.data(), n * sizeof(double)) == 0;
+            if (!same) std::printf("gridded_cf differs from its steps at n = %zu\n", n);
+          }
         }
       }
     }
@@ -260,8 +298,10 @@ void distributions() {
         for (int j = 0; j < 21; ++j) breaks[j] = -1.0 + 0.5 * j;
         for (auto& d : dens) d = U(g);
         std::fill(dist.begin(), dist.end(), 0.0);
-        wrapper_loss_dist(dist.data(), a.data(), w.data(), breaks.data(), dens.data(), n, 21,
-                          npts, s1.data(), s2.data());
+        const unsigned wk = wrapper_loss_dist_workers(workers, n, 21, npts);
+        std::vector<double> scratch(wrapper_loss_dist_scratch(n, 21, npts, wk));
+        wrapper_loss_dist_parallel(dist.data(), a.data(), w.data(), breaks.data(), dens.data(),
+                                   n, 21, npts, scratch.data(), wk);
         mixed.add_all(dist);
       }
     }
@@ -274,7 +314,13 @@ void distributions() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string only = argc > 1 ? argv[1] : "";
+  std::string only;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--workers") == 0 && i + 1 < argc)
+      workers = unsigned(std::strtoul(argv[++i], nullptr, 10));
+    else
+      only = argv[i];
+  }
   auto want = [&](const char* group) { return only.empty() || only == group; };
   if (want("transforms")) complex_transforms();
   if (want("transforms")) grid_transforms();

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "distributions/cond_loss.h"
+#include "parallel/parallel.h"
 
 namespace {
 
@@ -80,4 +81,106 @@ void wrapper_loss_dist(double* dist, const double* a, const double* w, const dou
   double total = 0.0;
   for (std::uint64_t k = 0; k < len; ++k) total += dist[k];
   for (std::uint64_t k = 0; k < len; ++k) dist[k] = dist[k] / total;
+}
+
+namespace {
+
+// A node costs about (n + 1) * 10 ns (its survival terms and its banded recursion): a
+// worker for every 16384 name-nodes.
+constexpr std::uint64_t name_nodes_per_worker = 16384;
+// Conditional distributions kept at once, in doubles (32 MB), unless the workers need more;
+// and the most scratch more workers may take before fewer are used (128 MB).
+constexpr std::uint64_t batch_doubles = std::uint64_t(1) << 22;
+constexpr std::uint64_t most_doubles = std::uint64_t(1) << 24;
+
+std::uint64_t node_count(std::uint32_t nbreaks, std::uint32_t npts) {
+  return nbreaks > 1 ? static_cast<std::uint64_t>(npts) * (nbreaks - 1) : 0;
+}
+
+// Nodes whose conditional distributions are held at once: enough for every worker twice
+// over, as many as fit batch_doubles beyond that, never more than there are.
+std::uint64_t batch_nodes(std::uint32_t n, std::uint64_t nodes, unsigned workers) {
+  const std::uint64_t len = static_cast<std::uint64_t>(n) + 1;
+  std::uint64_t b = batch_doubles / len;
+  if (b < 2 * static_cast<std::uint64_t>(workers)) b = 2 * static_cast<std::uint64_t>(workers);
+  return b < nodes ? b : nodes;
+}
+
+}  // namespace
+
+unsigned wrapper_loss_dist_workers(unsigned requested, std::uint32_t n, std::uint32_t nbreaks,
+                                   std::uint32_t npts) {
+  const std::uint64_t nodes = node_count(nbreaks, npts);
+  const std::uint64_t len = static_cast<std::uint64_t>(n) + 1;
+  unsigned w = par::plan(requested, nodes * len, name_nodes_per_worker);
+  // Every node is one task: no more workers than nodes.
+  if (w > nodes) w = nodes < 1 ? 1 : static_cast<unsigned>(nodes);
+  while (w > 1 && wrapper_loss_dist_scratch(n, nbreaks, npts, w) > most_doubles) --w;
+  return w;
+}
+
+std::uint64_t wrapper_loss_dist_scratch(std::uint32_t n, std::uint32_t nbreaks, std::uint32_t npts,
+                                        unsigned workers) {
+  const std::uint64_t len = static_cast<std::uint64_t>(n) + 1;
+  if (workers <= 1) return 2 * static_cast<std::uint64_t>(n) + 1;
+  const std::uint64_t b = batch_nodes(n, node_count(nbreaks, npts), workers);
+  // p per worker, then the batch's conditional distributions and their weights.
+  return static_cast<std::uint64_t>(workers) * n + b * len + b;
+}
+
+void wrapper_loss_dist_parallel(double* dist, const double* a, const double* w,
+                                const double* breaks, const double* dens, std::uint32_t n,
+                                std::uint32_t nbreaks, std::uint32_t npts, double* scratch,
+                                unsigned workers) {
+  const std::uint64_t nodes = node_count(nbreaks, npts);
+  if (workers <= 1 || nodes == 0) {
+    wrapper_loss_dist(dist, a, w, breaks, dens, n, nbreaks, npts, scratch, scratch + n);
+    return;
+  }
+  const double* z = nullptr;
+  const double* omega = nullptr;
+  const bool rule = gauss_legendre_rule(npts, &z, &omega);
+  const std::uint32_t intervals = nbreaks - 1;
+  const std::size_t len = static_cast<std::size_t>(n) + 1;
+  const std::size_t batch = static_cast<std::size_t>(batch_nodes(n, nodes, workers));
+  double* p_all = scratch;
+  double* conds = scratch + static_cast<std::size_t>(workers) * n;
+  double* f = conds + batch * len;
+
+  // Node q = i * intervals + j is node i of interval j: the order in which the sequential
+  // loops visit them.
+  for (std::uint64_t first = 0; first < nodes; first += batch) {
+    const std::size_t count = static_cast<std::size_t>(nodes - first < batch ? nodes - first : batch);
+    auto conditional = [&](std::size_t b, std::size_t e, unsigned worker) {
+      double* p = p_all + static_cast<std::size_t>(worker) * n;
+      for (std::size_t slot = b; slot < e; ++slot) {
+        const std::uint64_t q = first + slot;
+        const std::uint32_t i = static_cast<std::uint32_t>(q / intervals);
+        const std::uint32_t j = static_cast<std::uint32_t>(q % intervals);
+        const double zi = rule ? z[i] : 0.0;
+        const double wi = rule ? omega[i] : 0.0;
+        const double h = breaks[j + 1] - breaks[j];
+        const double t = breaks[j] + ((zi + 1) * 0.5) * h;
+        for (std::uint32_t k = 0; k < n; ++k) p[k] = 1 - w[k] * survival(t, a[k]);
+        cond_loss_c(p, conds + slot * len, n);
+        f[slot] = ((wi * 0.5) * h) * dens[i + static_cast<std::size_t>(npts) * j];
+      }
+    };
+    par::for_ranges(workers, count, 1, conditional);
+    // Each count takes its terms node by node in the sequential order; different counts
+    // are independent, so they are shared out.
+    auto accumulate = [&](std::size_t b, std::size_t e, unsigned) {
+      for (std::size_t slot = 0; slot < count; ++slot) {
+        const double fs = f[slot];
+        const double* c = conds + slot * len;
+        for (std::size_t k = b; k < e; ++k) dist[k] = fs * c[k] + dist[k];
+      }
+    };
+    const unsigned acc_workers = par::plan(workers, static_cast<std::uint64_t>(count) * len, 16384);
+    par::for_ranges(acc_workers, len, par::chunk_for(acc_workers, len, 256), accumulate);
+  }
+
+  double total = 0.0;
+  for (std::size_t k = 0; k < len; ++k) total += dist[k];
+  for (std::size_t k = 0; k < len; ++k) dist[k] = dist[k] / total;
 }

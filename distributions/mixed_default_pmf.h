@@ -17,3 +17,20 @@ void wrapper_loss_dist(double* dist, const double* a, const double* w, const dou
 // The npts-point rule on [-1, 1], nodes ascending, each weight at its node's position;
 // false (and no rule) for npts outside 2..5.
 bool gauss_legendre_rule(std::uint32_t npts, const double** nodes, const double** weights);
+
+// The same with the conditional distributions of different nodes computed at once on up
+// to `workers` threads, then added into dist node by node in the order above, so the sums
+// and every bit of the result are the same for every worker count.
+//
+// wrapper_loss_dist_workers gives the worker count for a call (requested: 1 the calling
+// thread only, 0 one per hardware thread), wrapper_loss_dist_scratch the doubles of
+// scratch that count needs (2n + 1 for one worker, as wrapper_loss_dist takes), and
+// wrapper_loss_dist_parallel runs it with exactly that scratch: it allocates nothing.
+unsigned wrapper_loss_dist_workers(unsigned requested, std::uint32_t n, std::uint32_t nbreaks,
+                                   std::uint32_t npts);
+std::uint64_t wrapper_loss_dist_scratch(std::uint32_t n, std::uint32_t nbreaks, std::uint32_t npts,
+                                        unsigned workers);
+void wrapper_loss_dist_parallel(double* dist, const double* a, const double* w,
+                                const double* breaks, const double* dens, std::uint32_t n,
+                                std::uint32_t nbreaks, std::uint32_t npts, double* scratch,
+                                unsigned workers);

@@ -41,7 +41,7 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   if (static_cast<std::uint64_t>(m) * static_cast<std::uint32_t>(ncols) == 0) return;
   double* grid_start = call.scratch<double>(m);
   cirjump_grid_starts(grid_start, T, m);
-  cirjump_quarterly_c(x0.re, grid_start, kappa, theta, sigma, l, mu, v,
-                      static_cast<std::int32_t>(m), ncols, u);
+  cirjump_quarterly_parallel(x0.re, grid_start, kappa, theta, sigma, l, mu, v,
+                             static_cast<std::int32_t>(m), ncols, u, host::thread_count());
   call.release(grid_start);
 }

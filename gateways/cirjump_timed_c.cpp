@@ -35,6 +35,7 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   double* v = call.output(OUT_V, m, n);
   // An empty result has no data to point into and nothing to compute.
   if (static_cast<std::uint64_t>(m) * n == 0) return;
-  cirjump_timed_c(x0.re, times.re, kappa, theta, sigma, l, mu, v, u, static_cast<std::int32_t>(m),
-                  static_cast<std::int32_t>(n));
+  cirjump_timed_parallel(x0.re, times.re, kappa, theta, sigma, l, mu, v, u,
+                         static_cast<std::int32_t>(m), static_cast<std::int32_t>(n),
+                         host::thread_count());
 }

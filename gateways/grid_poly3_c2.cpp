@@ -18,7 +18,7 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   double* v = call.output(OUT_V, 1, count);
   if (count == 0) return;
   std::int32_t* idx = call.scratch<std::int32_t>(count);
-  grid_piece_index(idx, &h, breaks.re, count, n);
-  grid_poly3_c2(&h, v, breaks.re, coefs.re, idx, count, static_cast<std::int32_t>(n));
+  grid_poly3_curve(&h, v, breaks.re, coefs.re, idx, count, static_cast<std::int32_t>(n),
+                   host::thread_count());
   call.release(idx);
 }

@@ -23,6 +23,6 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   if (count == 0) return;
   double* block = call.scratch<double>(gridded_cf_scratch(count));
   gridded_cf(z.re, z.im, 1, &h, breaks_re.re, coefs_re.re, breaks_im.re, coefs_im.re, count, n,
-             block);
+             block, host::thread_count());
   call.release(block);
 }

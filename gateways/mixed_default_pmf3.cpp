@@ -36,9 +36,11 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
 
   // The host's new matrix reads back as zeros: the sums start there.
   double* out_p = call.output(OUT_P, 1, static_cast<std::uint64_t>(n) + 1);
-  // One block for p (n) and cond (n + 1).
-  double* p = call.scratch<double>(2 * static_cast<std::uint64_t>(n) + 1);
-  double* cond = p + n;
-  wrapper_loss_dist(out_p, a.re, w.re, breaks.re, dens.re, n, nbreaks, npts, p, cond);
-  call.release(p);
+  // One block for p (n) and cond (n + 1), and with more workers each one's p and the
+  // conditional distributions they hand over.
+  const unsigned workers = wrapper_loss_dist_workers(host::thread_count(), n, nbreaks, npts);
+  double* scratch = call.scratch<double>(wrapper_loss_dist_scratch(n, nbreaks, npts, workers));
+  wrapper_loss_dist_parallel(out_p, a.re, w.re, breaks.re, dens.re, n, nbreaks, npts, scratch,
+                             workers);
+  call.release(scratch);
 }

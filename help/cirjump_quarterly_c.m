@@ -30,6 +30,14 @@
 %   1e-5..1e-4. SIGMA = 0 is computed at the floor 1e-5 and lies within 1e-6 of the
 %   model without diffusion.
 %
+%   Threads: each call runs on MATLAB's thread unless the environment variable
+%   CIRJUMP_NUM_THREADS allows more, read at every call: N lets a large call use
+%   up to N threads, 0 one per hardware thread; unset or 1 starts no thread.
+%   Results are the same bits for every setting. Small calls stay on one thread
+%   whatever the setting. Keep it at 1 (or unset) inside parallel pools (parfor
+%   workers, Octave's parallel package), which already use every core.
+%     setenv('CIRJUMP_NUM_THREADS', '0')   % all cores from the next call on
+%
 %   Example:
 %     x0 = [0.01; 0.02]; T = [1.1; 2];
 %     V = cirjump_quarterly_c(x0, [0.5; 0.8], [0.02; 0.03], [0.1; 0.15], ...

@@ -3,6 +3,11 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 namespace host {
 
@@ -23,6 +28,30 @@ void FpState::restore() const { __asm__ volatile("fldcw %0" : : "m"(x87_control)
 FpState FpState::enter() { return {}; }
 void FpState::restore() const {}
 #endif
+
+unsigned thread_count() {
+  // Windows: the process environment block, which the host's setenv changes; the C
+  // runtime's copy of it would miss changes made after the runtime started.
+#if defined(_WIN32)
+  char buf[32];
+  const DWORD len = GetEnvironmentVariableA("CIRJUMP_NUM_THREADS", buf, sizeof buf);
+  if (len == 0 || len >= sizeof buf) return 1;
+  const char* v = buf;
+#else
+  const char* v = std::getenv("CIRJUMP_NUM_THREADS");
+  if (v == nullptr) return 1;
+#endif
+  while (*v == ' ' || *v == '\t') ++v;
+  if (*v < '0' || *v > '9') return 1;
+  unsigned long n = 0;
+  for (; *v >= '0' && *v <= '9'; ++v) {
+    // Anything past the workers' limit is the limit; the kernels cap it there too.
+    if (n < 100000) n = n * 10 + static_cast<unsigned long>(*v - '0');
+  }
+  while (*v == ' ' || *v == '\t') ++v;
+  if (*v != '\0') return 1;
+  return static_cast<unsigned>(n);
+}
 
 namespace {
 

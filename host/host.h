@@ -58,6 +58,13 @@ struct FpState {
   void restore() const;
 };
 
+// Workers a call may use, from the environment variable CIRJUMP_NUM_THREADS as it is at
+// this call: unset, empty or 1 gives 1 (the calling thread alone, no thread is created),
+// N gives at most N, 0 one per hardware thread (the kernels' convention). A value that
+// is not a whole decimal number (surrounding blanks allowed) counts as unset: a setting
+// that only tunes speed never fails a call, and no result depends on it.
+unsigned thread_count();
+
 class Call {
  public:
   Call(const char* function, int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);

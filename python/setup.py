@@ -19,8 +19,8 @@ HERE = Path(__file__).resolve().parent
 
 # What the CMake configure of preset `python` reads, relative to the repository root.
 CPP_SOURCES = ("CMakeLists.txt", "CMakePresets.json", "LICENSE", "cmake", "host", "testhost",
-               "transforms", "distributions", "utilities", "gateways", "help", "examples",
-               "packaging", "python/CMakeLists.txt", "python/src")
+               "parallel", "transforms", "distributions", "utilities", "gateways", "help",
+               "examples", "packaging", "python/CMakeLists.txt", "python/src")
 
 
 def source_root():

@@ -52,7 +52,7 @@ sed 's|examples/credit_portfolio_demo|credit_portfolio_demo         |' "$src/hel
 # The demo goes on the package's path, beside the functions it calls.
 cp "$src/examples/credit_portfolio_demo.m" "$root/inst/"
 
-for dir in host host/octave gateways transforms distributions utilities; do
+for dir in host host/octave gateways parallel transforms distributions utilities; do
   mkdir -p "$root/src/$dir"
   find "$src/$dir" -maxdepth 1 \( -name '*.cpp' -o -name '*.h' \) -exec cp {} "$root/src/$dir/" \;
 done

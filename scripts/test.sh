@@ -3,8 +3,9 @@
 # test suite; the Windows builds run under Wine, in one prefix made for this run; the
 # Octave build runs in octave-cli; the Python package, built as a wheel and installed into
 # out/python/venv, runs its suite against the Linux build. Then the Linux suite again
-# under AddressSanitizer and UndefinedBehaviorSanitizer, and every fuzz target over its
-# committed corpus and for a short fresh run (FUZZ_SECONDS each, default 10).
+# under AddressSanitizer and UndefinedBehaviorSanitizer, its worker-thread tests under
+# ThreadSanitizer, and every fuzz target over its committed corpus and for a short fresh
+# run (FUZZ_SECONDS each, default 10).
 # The last line of the output names the suites that passed and those that failed, also
 # when a build step stops the run early.
 set -euo pipefail
@@ -68,6 +69,13 @@ step="the linux-asan build"
 cmake --preset linux-asan >/dev/null
 cmake --build --preset linux-asan
 run_suite linux-asan ctest --preset linux-asan -j "$(nproc)"
+
+# The worker-thread paths (the parallel test and the case table with threads allowed)
+# under ThreadSanitizer.
+step="the linux-tsan build"
+cmake --preset linux-tsan >/dev/null
+cmake --build --preset linux-tsan
+run_suite linux-tsan ctest --preset linux-tsan -j "$(nproc)"
 
 step="the fuzz build"
 cmake --preset fuzz -DFUZZ_SECONDS="${FUZZ_SECONDS:-10}" >/dev/null

@@ -74,3 +74,26 @@ void cirjump_quarterly_c(const double* x0, const double* grid_start, const doubl
 void cirjump_timed_c(const double* x0, const double* times, const double* kappa,
                      const double* theta, const double* sigma, const double* l, const double* mu,
                      double* out, const double* u, std::int32_t m, std::int32_t n);
+
+// The same with the names (and, for few names, their times) shared out over up to
+// `workers` threads (1: the calling thread only; 0: one per hardware thread). Every
+// value is computed as above, so every bit is the same for every worker count.
+void cirjump_quarterly_parallel(const double* x0, const double* grid_start, const double* kappa,
+                                const double* theta, const double* sigma, const double* l,
+                                const double* mu, double* out, std::int32_t m,
+                                std::int32_t ncols, const double* u, unsigned workers);
+void cirjump_timed_parallel(const double* x0, const double* times, const double* kappa,
+                            const double* theta, const double* sigma, const double* l,
+                            const double* mu, double* out, const double* u, std::int32_t m,
+                            std::int32_t n, unsigned workers);
+// cirjump_timed_parallel over row-major m-by-n TIMES and OUT (name i's times contiguous,
+// at times[i * n + j]), as a host with C-ordered arrays holds them; the same values.
+void cirjump_timed_rows_parallel(const double* x0, const double* times, const double* kappa,
+                                 const double* theta, const double* sigma, const double* l,
+                                 const double* mu, double* out, const double* u, std::int32_t m,
+                                 std::int32_t n, unsigned workers);
+
+// How the per-name transforms cut their work: units of one name by up to mgf_block_columns
+// times, a worker for every mgf_cells_per_worker name-by-time cells (about 40 ns each).
+inline constexpr std::int32_t mgf_block_columns = 256;
+inline constexpr std::uint64_t mgf_cells_per_worker = 4096;

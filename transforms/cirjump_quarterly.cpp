@@ -1,25 +1,76 @@
 #include <cstddef>
 
+#include "parallel/parallel.h"
 #include "transforms/cirjump_mgf.h"
+
+namespace {
+
+struct Quarterly {
+  const double *x0, *grid_start, *kappa, *theta, *sigma, *l, *mu, *u;
+  double* out;
+  std::size_t rows;
+
+  // Names i0 .. i1-1 at grid columns j_begin .. j_end-1.
+  void block(std::int32_t i0, std::int32_t i1, std::int32_t j_begin, std::int32_t j_end) const {
+    for (std::int32_t i = i0; i < i1; ++i) {
+      double* row = out + i;
+      if (-1e-10 < u[i] && u[i] < 1e-10) {
+        for (std::int32_t j = j_begin; j < j_end; ++j) row[rows * j] = 1.0;
+        continue;
+      }
+      const MgfName k = mgf_name(kappa[i], theta[i], sigma[i], l[i], mu[i], u[i]);
+      double t[kMgfChunk], v[kMgfChunk];
+      for (std::int32_t j0 = j_begin; j0 < j_end; j0 += kMgfChunk) {
+        const int n = j_end - j0 < kMgfChunk ? j_end - j0 : kMgfChunk;
+        for (int c = 0; c < n; ++c) t[c] = grid_start[i] + 0.25 * (j0 + c);
+        mgf_chunk(k, t, n, x0[i], v);
+        for (int c = 0; c < n; ++c) row[rows * (j0 + c)] = v[c];
+      }
+    }
+  }
+};
+
+struct QuarterlyUnits {
+  const Quarterly* q;
+  std::int32_t blocks, ncols;
+  void operator()(std::size_t begin, std::size_t end, unsigned) const {
+    for (std::size_t unit = begin; unit < end; ++unit) {
+      const std::int32_t i = static_cast<std::int32_t>(unit / blocks);
+      const std::int32_t j0 = static_cast<std::int32_t>(unit % blocks) * mgf_block_columns;
+      const std::int32_t j1 = ncols - j0 > mgf_block_columns ? j0 + mgf_block_columns : ncols;
+      q->block(i, i + 1, j0, j1);
+    }
+  }
+};
+
+}  // namespace
 
 void cirjump_quarterly_c(const double* x0, const double* grid_start, const double* kappa,
                          const double* theta, const double* sigma, const double* l,
                          const double* mu, double* out, std::int32_t m, std::int32_t ncols,
                          const double* u) {
   const std::size_t rows = m > 0 ? static_cast<std::size_t>(m) : 0;
-  for (std::int32_t i = 0; i < m; ++i) {
-    double* row = out + i;
-    if (-1e-10 < u[i] && u[i] < 1e-10) {
-      for (std::int32_t j = 0; j < ncols; ++j) row[rows * j] = 1.0;
-      continue;
-    }
-    const MgfName k = mgf_name(kappa[i], theta[i], sigma[i], l[i], mu[i], u[i]);
-    double t[kMgfChunk], v[kMgfChunk];
-    for (std::int32_t j0 = 0; j0 < ncols; j0 += kMgfChunk) {
-      const int n = ncols - j0 < kMgfChunk ? ncols - j0 : kMgfChunk;
-      for (int c = 0; c < n; ++c) t[c] = grid_start[i] + 0.25 * (j0 + c);
-      mgf_chunk(k, t, n, x0[i], v);
-      for (int c = 0; c < n; ++c) row[rows * (j0 + c)] = v[c];
-    }
+  const Quarterly q{x0, grid_start, kappa, theta, sigma, l, mu, u, out, rows};
+  q.block(0, m, 0, ncols);
+}
+
+void cirjump_quarterly_parallel(const double* x0, const double* grid_start, const double* kappa,
+                                const double* theta, const double* sigma, const double* l,
+                                const double* mu, double* out, std::int32_t m,
+                                std::int32_t ncols, const double* u, unsigned workers) {
+  if (m <= 0 || ncols <= 0) return;
+  const std::uint64_t cells = static_cast<std::uint64_t>(m) * static_cast<std::uint64_t>(ncols);
+  const unsigned w = par::plan(workers, cells, mgf_cells_per_worker);
+  if (w <= 1) {
+    cirjump_quarterly_c(x0, grid_start, kappa, theta, sigma, l, mu, out, m, ncols, u);
+    return;
   }
+  const Quarterly q{x0, grid_start, kappa, theta, sigma, l, mu, u, out, static_cast<std::size_t>(m)};
+  const std::int32_t blocks = (ncols + mgf_block_columns - 1) / mgf_block_columns;
+  QuarterlyUnits body{&q, blocks, ncols};
+  const std::size_t units = static_cast<std::size_t>(m) * static_cast<std::size_t>(blocks);
+  // Ranges of at least about 512 cells.
+  const std::int32_t per_unit = ncols < mgf_block_columns ? ncols : mgf_block_columns;
+  par::for_ranges(w, units, par::chunk_for(w, units, 1 + 512 / static_cast<std::size_t>(per_unit)),
+                  body);
 }

@@ -1,26 +1,96 @@
 #include <cstddef>
 
+#include "parallel/parallel.h"
 #include "transforms/cirjump_mgf.h"
+
+namespace {
+
+struct Timed {
+  const double *x0, *times, *kappa, *theta, *sigma, *l, *mu, *u;
+  double* out;
+  // Time j of name i at [i * step + rows * j] of TIMES and OUT: step 1 and rows m for
+  // the m-by-n column-major matrices of the definition; step n and rows 1 for row-major.
+  std::size_t rows;
+  std::size_t step = 1;
+
+  // Names i0 .. i1-1 at columns j_begin .. j_end-1 of TIMES.
+  void block(std::int32_t i0, std::int32_t i1, std::int32_t j_begin, std::int32_t j_end) const {
+    for (std::int32_t i = i0; i < i1; ++i) {
+      double* row = out + static_cast<std::size_t>(i) * step;
+      const double* at = times + static_cast<std::size_t>(i) * step;
+      // No band: only u == 0 itself (either sign) is answered without the closed form.
+      if (u[i] == 0.0) {
+        for (std::int32_t j = j_begin; j < j_end; ++j) row[rows * j] = 1.0;
+        continue;
+      }
+      const MgfName k = mgf_name(kappa[i], theta[i], sigma[i], l[i], mu[i], u[i]);
+      double t[kMgfChunk], v[kMgfChunk];
+      for (std::int32_t j0 = j_begin; j0 < j_end; j0 += kMgfChunk) {
+        const int c_n = j_end - j0 < kMgfChunk ? j_end - j0 : kMgfChunk;
+        for (int c = 0; c < c_n; ++c) t[c] = at[rows * (j0 + c)];
+        mgf_chunk(k, t, c_n, x0[i], v);
+        for (int c = 0; c < c_n; ++c) row[rows * (j0 + c)] = v[c];
+      }
+    }
+  }
+};
+
+struct TimedUnits {
+  const Timed* t;
+  std::int32_t blocks, n;
+  void operator()(std::size_t begin, std::size_t end, unsigned) const {
+    for (std::size_t unit = begin; unit < end; ++unit) {
+      const std::int32_t i = static_cast<std::int32_t>(unit / blocks);
+      const std::int32_t j0 = static_cast<std::int32_t>(unit % blocks) * mgf_block_columns;
+      const std::int32_t j1 = n - j0 > mgf_block_columns ? j0 + mgf_block_columns : n;
+      t->block(i, i + 1, j0, j1);
+    }
+  }
+};
+
+}  // namespace
 
 void cirjump_timed_c(const double* x0, const double* times, const double* kappa,
                      const double* theta, const double* sigma, const double* l, const double* mu,
                      double* out, const double* u, std::int32_t m, std::int32_t n) {
   const std::size_t rows = m > 0 ? static_cast<std::size_t>(m) : 0;
-  for (std::int32_t i = 0; i < m; ++i) {
-    double* row = out + i;
-    const double* at = times + i;
-    // No band: only u == 0 itself (either sign) is answered without the closed form.
-    if (u[i] == 0.0) {
-      for (std::int32_t j = 0; j < n; ++j) row[rows * j] = 1.0;
-      continue;
-    }
-    const MgfName k = mgf_name(kappa[i], theta[i], sigma[i], l[i], mu[i], u[i]);
-    double t[kMgfChunk], v[kMgfChunk];
-    for (std::int32_t j0 = 0; j0 < n; j0 += kMgfChunk) {
-      const int c_n = n - j0 < kMgfChunk ? n - j0 : kMgfChunk;
-      for (int c = 0; c < c_n; ++c) t[c] = at[rows * (j0 + c)];
-      mgf_chunk(k, t, c_n, x0[i], v);
-      for (int c = 0; c < c_n; ++c) row[rows * (j0 + c)] = v[c];
-    }
+  const Timed t{x0, times, kappa, theta, sigma, l, mu, u, out, rows};
+  t.block(0, m, 0, n);
+}
+
+namespace {
+
+void timed_parallel(const Timed& t, std::int32_t m, std::int32_t n, unsigned workers) {
+  const std::uint64_t cells = static_cast<std::uint64_t>(m) * static_cast<std::uint64_t>(n);
+  const unsigned w = par::plan(workers, cells, mgf_cells_per_worker);
+  if (w <= 1) {
+    t.block(0, m, 0, n);
+    return;
   }
+  const std::int32_t blocks = (n + mgf_block_columns - 1) / mgf_block_columns;
+  TimedUnits body{&t, blocks, n};
+  const std::size_t units = static_cast<std::size_t>(m) * static_cast<std::size_t>(blocks);
+  const std::int32_t per_unit = n < mgf_block_columns ? n : mgf_block_columns;
+  par::for_ranges(w, units, par::chunk_for(w, units, 1 + 512 / static_cast<std::size_t>(per_unit)),
+                  body);
+}
+
+}  // namespace
+
+void cirjump_timed_parallel(const double* x0, const double* times, const double* kappa,
+                            const double* theta, const double* sigma, const double* l,
+                            const double* mu, double* out, const double* u, std::int32_t m,
+                            std::int32_t n, unsigned workers) {
+  if (m <= 0 || n <= 0) return;
+  const Timed t{x0, times, kappa, theta, sigma, l, mu, u, out, static_cast<std::size_t>(m)};
+  timed_parallel(t, m, n, workers);
+}
+
+void cirjump_timed_rows_parallel(const double* x0, const double* times, const double* kappa,
+                                 const double* theta, const double* sigma, const double* l,
+                                 const double* mu, double* out, const double* u, std::int32_t m,
+                                 std::int32_t n, unsigned workers) {
+  if (m <= 0 || n <= 0) return;
+  const Timed t{x0, times, kappa, theta, sigma, l, mu, u, out, 1, static_cast<std::size_t>(n)};
+  timed_parallel(t, m, n, workers);
 }

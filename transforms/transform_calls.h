@@ -2,6 +2,12 @@
 // per-element loop of the complex transforms with their near-origin answer, the shared
 // quarter grid of cirjump_quarterly_c, and the chain of kernels behind gridded_cf_c.
 // Hosts check the arguments and create the outputs; these do the rest.
+//
+// `workers` is how many threads a call may use, the calling thread included: 1 runs it on
+// the calling thread alone and starts no thread, N allows at most N, 0 one per hardware
+// thread. Units of work are independent and each is computed the same way on any thread,
+// so every bit is the same for every worker count; work too small to repay a thread's
+// start stays on the calling thread whatever is allowed.
 #pragma once
 
 #include <cstddef>
@@ -23,11 +29,16 @@ struct StridedIn {
 void cirjump_cf_vector(Strided out_re, Strided out_im, StridedIn u_re, StridedIn u_im,
                        const double* x0, const double* kappa, const double* theta,
                        const double* sigma, const double* l, const double* mu, const double* T,
-                       std::uint32_t m);
+                       std::uint32_t m, unsigned workers);
 void cirjump_logcf_vector(Strided out_re, Strided out_im, StridedIn u_re, StridedIn u_im,
                           const double* x0, const double* kappa, const double* theta,
                           const double* sigma, const double* l, const double* mu,
-                          const double* T, std::uint32_t m);
+                          const double* T, std::uint32_t m, unsigned workers);
+
+// About 300 ns an element: a worker for every 512 elements at most, some 150 us of work
+// against a thread start of 15 to 25 us (more on a loaded machine: at 256 a worker, calls
+// of 512 elements measured slower than on one thread).
+inline constexpr std::uint64_t cirjump_elements_per_worker = 512;
 
 // Columns of the shared quarter grid: ceil(4 Tmax) with Tmax the running maximum of T from
 // 0 (a NaN takes over until the next maturity replaces it); 0 when that is not positive.
@@ -49,4 +60,7 @@ inline std::uint64_t gridded_cf_scratch(std::int32_t count) {
 // doubles.
 void gridded_cf(double* z_re, double* z_im, std::ptrdiff_t z_stride, const double* h, const double* breaks_re,
                 const double* coefs_re, const double* breaks_im, const double* coefs_im,
-                std::int32_t count, std::uint32_t n, double* block);
+                std::int32_t count, std::uint32_t n, double* block, unsigned workers);
+
+// About 30 ns a point: a worker for every 4096 points at most (some 120 us of work).
+inline constexpr std::uint64_t gridded_cf_points_per_worker = 4096;

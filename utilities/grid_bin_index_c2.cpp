@@ -37,3 +37,66 @@ void grid_piece_index(std::int32_t* idx, const double* step, const double* break
   // Index 0 can only head the vector, for points rejected by the first test.
   for (std::int32_t j = 0; j < count && idx[j] == 0; ++j) idx[j] = 1;
 }
+
+namespace {
+
+// The piece-index pass state: how many of the breaks first, breaks[1 .. n-2] point x
+// passes on from counter i.
+inline std::uint32_t advance(std::uint32_t i, double x, const double* breaks, std::uint32_t n) {
+  while (i < n) {
+    const double b = i == 0 ? grid_first_break : breaks[i];
+    if (!(x > b - grid_break_tolerance)) break;
+    ++i;
+  }
+  return i;
+}
+
+}  // namespace
+
+void grid_piece_index_range(std::int32_t* idx, const double* step, const double* breaks,
+                            std::int32_t count, std::uint32_t n, std::int32_t begin,
+                            std::int32_t end) {
+  if (count <= 0 || n < 2 || begin >= end) return;
+  const double h = step[0];
+  const std::uint32_t last = n - 1;  // as in grid_piece_index: the last break left out
+  const double x0 = static_cast<double>(begin) * h;
+  // The first counter the test fails at, as if the breaks were sorted; the first range
+  // starts where the forward pass does.
+  std::uint32_t lo = 0, hi = begin == 0 ? 0 : last;
+  while (lo < hi) {
+    const std::uint32_t mid = lo + (hi - lo) / 2;
+    const double b = mid == 0 ? grid_first_break : breaks[mid];
+    if (x0 > b - grid_break_tolerance)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  std::uint32_t i = lo;
+  for (std::int32_t j = begin; j < end; ++j) {
+    i = advance(i, static_cast<double>(j) * h, breaks, last);
+    idx[j] = static_cast<std::int32_t>(i);
+  }
+}
+
+void grid_piece_index_join(std::int32_t* idx, const double* step, const double* breaks,
+                           std::int32_t count, std::uint32_t n, std::int32_t chunk) {
+  if (count <= 0 || n < 2) return;
+  const double h = step[0];
+  const std::uint32_t last = n - 1;
+  // The first range started from counter 0 at point 0, as the forward pass does. Below
+  // `done` every index is the forward pass's; from an index that agrees with it on, its
+  // range agrees too, since both then follow the same steps.
+  std::int32_t done = chunk;
+  for (std::int32_t r = chunk; r > 0 && r < count; r = count - r > chunk ? r + chunk : count) {
+    if (r < done) continue;
+    std::uint32_t i = static_cast<std::uint32_t>(idx[r - 1]);
+    std::int32_t j = r;
+    for (; j < count; ++j) {
+      i = advance(i, static_cast<double>(j) * h, breaks, last);
+      if (static_cast<std::int32_t>(i) == idx[j]) break;
+      idx[j] = static_cast<std::int32_t>(i);
+    }
+    done = j + 1;
+  }
+  for (std::int32_t j = 0; j < count && idx[j] == 0; ++j) idx[j] = 1;
+}

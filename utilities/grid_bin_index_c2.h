@@ -22,3 +22,17 @@ void grid_bin_index_c2(std::int32_t* idx, const double* step, const double* brea
 // take the first piece; elsewhere the indices are exactly those of the bin pass.
 void grid_piece_index(std::int32_t* idx, const double* step, const double* breaks,
                       std::int32_t count, std::uint32_t n);
+
+// grid_piece_index in pieces that can run at once: each range of points [begin, end)
+// starts from the counter a sorted breaks vector gives at its first point (found by
+// bisection) and then runs the forward pass; grid_piece_index_join, after every range is
+// done, walks each range start whose guess was not the forward pass's counter forward
+// from the true one until the two agree. Together they give exactly grid_piece_index's
+// indices for any breaks and step: for sorted breaks and h >= 0 the guesses are exact and
+// the join checks one point per range; otherwise the join recomputes what differs.
+// Ranges must start at multiples of `chunk`.
+void grid_piece_index_range(std::int32_t* idx, const double* step, const double* breaks,
+                            std::int32_t count, std::uint32_t n, std::int32_t begin,
+                            std::int32_t end);
+void grid_piece_index_join(std::int32_t* idx, const double* step, const double* breaks,
+                           std::int32_t count, std::uint32_t n, std::int32_t chunk);

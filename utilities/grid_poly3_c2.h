@@ -9,3 +9,19 @@
 // Only step[0] is read.
 void grid_poly3_c2(const double* step, double* out, const double* breaks, const double* coefs,
                    const std::int32_t* idx, std::int32_t count, std::int32_t n);
+
+// Points begin .. end-1 of grid_poly3_c2 (point j still at x_j = j * h).
+void grid_poly3_range(const double* step, double* out, const double* breaks, const double* coefs,
+                      const std::int32_t* idx, std::int32_t begin, std::int32_t end, std::int32_t n);
+
+// The whole curve as the grid_poly3_c2 deliverable computes it: the piece indices
+// (grid_piece_index, into idx: count integers of scratch) and then the values, with the
+// points shared out over up to `workers` threads (1: the calling thread only; 0: one per
+// hardware thread). Every bit is the same for every worker count. n >= 2.
+void grid_poly3_curve(const double* step, double* out, const double* breaks, const double* coefs,
+                      std::int32_t* idx, std::int32_t count, std::int32_t n, unsigned workers);
+
+// Points per worker and per range below which a split does not pay (the pass and the
+// evaluation cost about 3 ns a point: a worker for some 150 us of work).
+inline constexpr std::uint64_t grid_poly3_points_per_worker = 65536;
+inline constexpr std::int32_t grid_points_per_range = 4096;

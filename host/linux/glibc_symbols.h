@@ -14,6 +14,11 @@
  *           returns the positive quiet NaN where the implementation returns the
  *           processor's default NaN, whose sign bit is set.
  *   memcpy  memcpy@GLIBC_2.2.5; nothing here copies overlapping ranges.
+ *   pthread_create, pthread_join, pthread_attr_setstacksize
+ *           @GLIBC_2.2.5: the same functions (2.34 moved them from libpthread into libc
+ *           under a new version); on an older glibc they are found in libpthread.so.0,
+ *           which the worker-thread layer names as a needed library (an empty stub from
+ *           2.34 on). They compute nothing of the results.
  * A newly used function with more than one version is caught by the packaging test
  * (every import at its oldest version); bind it here only after checking its bits
  * against the default version's over every class of argument, NaN and infinities
@@ -22,4 +27,7 @@
 __asm__(".symver exp,exp@GLIBC_2.2.5");
 __asm__(".symver log,__log_finite@GLIBC_2.15");
 __asm__(".symver memcpy,memcpy@GLIBC_2.2.5");
+__asm__(".symver pthread_create,pthread_create@GLIBC_2.2.5");
+__asm__(".symver pthread_join,pthread_join@GLIBC_2.2.5");
+__asm__(".symver pthread_attr_setstacksize,pthread_attr_setstacksize@GLIBC_2.2.5");
 #endif

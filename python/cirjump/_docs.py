@@ -22,10 +22,21 @@ x0, kappa, theta, sigma, l, mu, T : float
     mean jump size and horizon in years. Each is one number (a one-element array is
     accepted)."""
 
+_WORKERS = """\
+workers : int or None, optional
+    Keyword only: the most threads the call may use, the calling thread included, as
+    ``scipy.fft`` counts them. ``None`` or 1 (the default) runs on the calling thread
+    alone and starts no thread; ``-1`` allows one per hardware thread, ``-2`` all but
+    one, and so on. The results are the same bits for every value, and a call too small
+    to repay a thread's start stays on the calling thread. Keep 1 inside parallel pools
+    (Dask workers, process pools), which already use every core. 0, or a negative value
+    past the hardware threads, raises :class:`cirjump.Error` (``badWorkers``), anything
+    but an integer :class:`cirjump.ArgumentTypeError` (``badWorkers``)."""
+
 DOCS = {}
 
 DOCS["cirjump_cf_c"] = f"""\
-cirjump_cf_c(u, x0, kappa, theta, sigma, l, mu, T)
+cirjump_cf_c(u, x0, kappa, theta, sigma, l, mu, T, *, workers=None)
 --
 
 Transform of the integrated jump-CIR intensity at complex arguments.
@@ -39,6 +50,7 @@ u : array_like, complex or real, 1-D
     imaginary axis (``u = i s``) Phi is the characteristic function of the integrated
     intensity; ``u = -1`` gives ``E[exp(-integral lambda)]``.
 {_CF_PARAMS}
+{_WORKERS}
 
 Returns
 -------
@@ -77,7 +89,7 @@ Examples
 """
 
 DOCS["cirjump_logcf_c"] = f"""\
-cirjump_logcf_c(u, x0, kappa, theta, sigma, l, mu, T)
+cirjump_logcf_c(u, x0, kappa, theta, sigma, l, mu, T, *, workers=None)
 --
 
 Exponent of the jump-CIR integrated-intensity transform.
@@ -90,6 +102,7 @@ Parameters
 u : array_like, complex or real, 1-D
     Transform arguments (a real array has imaginary parts 0).
 {_CF_PARAMS}
+{_WORKERS}
 
 Returns
 -------
@@ -131,7 +144,7 @@ kappa, theta, sigma, l, mu : array_like, 1-D, length m
     are used as 1e-5), jump rate and mean jump size."""
 
 DOCS["cirjump_quarterly_c"] = f"""\
-cirjump_quarterly_c(x0, kappa, theta, sigma, l, mu, T, u)
+cirjump_quarterly_c(x0, kappa, theta, sigma, l, mu, T, u, *, workers=None)
 --
 
 Per-name jump-CIR transform on quarter-year grids counted back from each maturity.
@@ -145,6 +158,7 @@ T : array_like, 1-D, length m
     Maturities in years; the largest must be finite (4 max(T) below 2**31).
 u : array_like, 1-D, length m
     Real transform arguments; ``u = -1`` gives survival-type curves.
+{_WORKERS}
 
 Returns
 -------
@@ -181,7 +195,7 @@ Examples
 """
 
 DOCS["cirjump_timed_c"] = f"""\
-cirjump_timed_c(x0, kappa, theta, sigma, l, mu, u, times)
+cirjump_timed_c(x0, kappa, theta, sigma, l, mu, u, times, *, workers=None)
 --
 
 Per-name jump-CIR transform at given times.
@@ -199,6 +213,7 @@ u : array_like, 1-D, length m
 times : array_like, 2-D, shape (m, n)
     Times in years, one row per name, in either memory order; they need not be sorted
     or positive.
+{_WORKERS}
 
 Returns
 -------
@@ -237,7 +252,7 @@ _CUBIC = """\
     MATLAB's ``mkpp``. Either memory order."""
 
 DOCS["gridded_cf_c"] = f"""\
-gridded_cf_c(h, count, breaks_re, coefs_re, breaks_im, coefs_im)
+gridded_cf_c(h, count, breaks_re, coefs_re, breaks_im, coefs_im, *, workers=None)
 --
 
 Complex exponential of two piecewise cubics on a uniform grid.
@@ -259,6 +274,7 @@ breaks_im : array_like, 1-D, length n
     Sorted breaks of I (same count as ``breaks_re``, values may differ).
 coefs_im : array_like, 2-D, shape (n - 1, 4)
     Coefficients of I.
+{_WORKERS}
 
 Returns
 -------
@@ -395,7 +411,7 @@ Examples
 """
 
 DOCS["mixed_default_pmf3"] = f"""\
-mixed_default_pmf3(a, w, breaks, dens)
+mixed_default_pmf3(a, w, breaks, dens, *, workers=None)
 --
 
 Unconditional default-count distribution by Gauss-Legendre quadrature over the factor.
@@ -413,6 +429,7 @@ dens : array_like, 2-D, shape (npts, G - 1)
     ``dens[i, j]`` is f at Gauss-Legendre node i (ascending) of interval j, that is at
     ``breaks[j] + (z_i + 1) / 2 (breaks[j + 1] - breaks[j])``; npts is 2 to 5. Either
     memory order.
+{_WORKERS}
 
 Returns
 -------
@@ -491,7 +508,7 @@ Examples
 """
 
 DOCS["grid_poly3_c2"] = f"""\
-grid_poly3_c2(h, count, breaks, coefs)
+grid_poly3_c2(h, count, breaks, coefs, *, workers=None)
 --
 
 Evaluate a piecewise cubic on a uniform grid.
@@ -509,6 +526,7 @@ breaks : array_like, 1-D
     n >= 2 sorted breaks.
 coefs : array_like, 2-D
 {_CUBIC}
+{_WORKERS}
 
 Returns
 -------

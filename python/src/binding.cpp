@@ -1,5 +1,7 @@
 #include "binding.h"
 
+#include "parallel/parallel.h"
+
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -30,7 +32,7 @@ bool fail(PyObject* cls, const char* function, const char* reason, const char* f
 }
 
 bool parse(Args& a, const char* function, const char* const* names, int n,
-           PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+           PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames, bool takes_workers) {
   a.function = function;
   if (nargs > n)
     return fail(type_error, function, "tooManyInputs", "%s: takes %d arguments; %zd given.",
@@ -41,6 +43,10 @@ bool parse(Args& a, const char* function, const char* const* names, int n,
     for (Py_ssize_t k = 0; k < nk; ++k) {
       const char* key = PyUnicode_AsUTF8(PyTuple_GET_ITEM(kwnames, k));
       if (key == nullptr) return false;
+      if (takes_workers && std::strcmp(key, "workers") == 0) {
+        a.workers = args[nargs + k];
+        continue;
+      }
       int slot = -1;
       for (int j = 0; j < n; ++j)
         if (std::strcmp(key, names[j]) == 0) slot = j;
@@ -57,6 +63,35 @@ bool parse(Args& a, const char* function, const char* const* names, int n,
     if (a.v[j] == nullptr)
       return fail(type_error, function, "notEnoughInputs", "%s: argument '%s' is missing.",
                   function, names[j]);
+  return true;
+}
+
+bool workers(const Args& a, unsigned* out) {
+  *out = 1;
+  PyObject* obj = a.workers;
+  if (obj == nullptr || obj == Py_None) return true;
+  // Integers only (NumPy's included), not bool and not float.
+  if (PyBool_Check(obj) || !PyIndex_Check(obj))
+    return fail(type_error, a.function, "badWorkers",
+                "%s: workers must be an integer or None; it is %s.", a.function,
+                Py_TYPE(obj)->tp_name);
+  Ref index(PyNumber_Index(obj));
+  if (index.get() == nullptr) return false;
+  int overflow = 0;
+  const long long v = PyLong_AsLongLongAndOverflow(index.get(), &overflow);
+  if (v == -1 && PyErr_Occurred()) return false;
+  const long long hw = static_cast<long long>(par::hardware_workers());
+  const long long n = overflow > 0 ? static_cast<long long>(par::max_workers)
+                      : overflow < 0 ? 0
+                      : v < 0 ? hw + 1 + v : v;
+  if (n <= 0)
+    return fail(value_error, a.function, "badWorkers",
+                v == 0 && overflow == 0
+                    ? "%s: workers must not be 0 (1 runs on the calling thread, -1 on every core)."
+                    : "%s: workers counts back past the machine's %lld hardware threads.",
+                a.function, hw);
+  *out = n < static_cast<long long>(par::max_workers) ? static_cast<unsigned>(n)
+                                                      : par::max_workers;
   return true;
 }
 

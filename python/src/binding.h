@@ -52,16 +52,24 @@ class Ref {
   PyObject* o_ = nullptr;
 };
 
-// One call's positional and keyword arguments matched to the function's parameter names.
-// (A keyword-only `workers=` of the parallel layer would be one more entry per function.)
+// One call's positional and keyword arguments matched to the function's parameter names,
+// and the keyword-only `workers` of the functions that can share out their work.
 struct Args {
   static constexpr int max = 9;
   PyObject* v[max] = {};
+  PyObject* workers = nullptr;
   const char* function;
 };
 
 bool parse(Args& a, const char* function, const char* const* names, int n,
-           PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+           PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames,
+           bool takes_workers = false);
+
+// The threads a call may use, as scipy.fft counts them: absent or None is 1 (the calling
+// thread only, no thread started); N > 0 at most N; a negative value counts back from the
+// machine's hardware threads (-1 all of them, -2 all but one). 0, or a count that leaves
+// none, is a ValueError; anything but an integer or None a TypeError.
+bool workers(const Args& a, unsigned* out);
 
 // A float64 view of an argument: `data` in place for an aligned contiguous float64 array,
 // else on a converted copy held by `owner`. rows/cols: shape of a 2-D array ((size, 1) for

@@ -38,6 +38,16 @@ static_assert(sizeof(npy_intp) == sizeof(double), "positions are written as doub
                  nargs, kwnames))                                                      \
   return nullptr
 
+// The same for a function that takes the keyword-only `workers` (read into `workers`).
+#define PARSE_WORKERS(fn, ...)                                                          \
+  static const char* const names[] = {__VA_ARGS__};                                    \
+  Args a;                                                                              \
+  unsigned workers = 1;                                                                \
+  if (!py::parse(a, fn, names, static_cast<int>(sizeof names / sizeof names[0]), args, \
+                 nargs, kwnames, true) ||                                              \
+      !py::workers(a, &workers))                                                       \
+  return nullptr
+
 // Scratch that is released on every path out of a function.
 template <class T>
 struct Scratch {
@@ -110,13 +120,15 @@ bool cubic_breaks(const Args& a, int slot, const char* name, Array& breaks) {
 
 using TransformVector = void (*)(Strided, Strided, StridedIn, StridedIn, const double*,
                                  const double*, const double*, const double*, const double*,
-                                 const double*, const double*, std::uint32_t);
+                                 const double*, const double*, std::uint32_t, unsigned);
 
 PyObject* complex_transform(const char* fn, TransformVector transform, PyObject* const* args,
                             Py_ssize_t nargs, PyObject* kwnames) {
   static const char* const names[] = {"u", "x0", "kappa", "theta", "sigma", "l", "mu", "T"};
   Args a;
-  if (!py::parse(a, fn, names, 8, args, nargs, kwnames)) return nullptr;
+  unsigned workers = 1;
+  if (!py::parse(a, fn, names, 8, args, nargs, kwnames, true) || !py::workers(a, &workers))
+    return nullptr;
   static const double zero = 0.0;
   StridedIn u_re{nullptr, 1}, u_im{&zero, 0};
   std::uint64_t m = 0;
@@ -175,7 +187,7 @@ PyObject* complex_transform(const char* fn, TransformVector transform, PyObject*
   double* o = py::doubles(out);
   Py_BEGIN_ALLOW_THREADS
   transform({o, 2}, {o + 1, 2}, u_re, u_im, &p[0], &p[1], &p[2], &p[3], &p[4], &p[5], &p[6],
-            static_cast<std::uint32_t>(m));
+            static_cast<std::uint32_t>(m), workers);
   Py_END_ALLOW_THREADS
   return out;
 }
@@ -199,7 +211,7 @@ bool per_name(const Args& a, int slot, const char* name, std::uint64_t m, Array&
 
 PyObject* quarterly(FASTCALL_ARGS) {
   static const char fn[] = "cirjump_quarterly_c";
-  PARSE(fn, "x0", "kappa", "theta", "sigma", "l", "mu", "T", "u");
+  PARSE_WORKERS(fn, "x0", "kappa", "theta", "sigma", "l", "mu", "T", "u");
   Names k;
   if (!py::vector(a, 0, "x0", &k.x0) || !py::fits_int32(a, k.x0.size, "the number of names"))
     return nullptr;
@@ -225,15 +237,16 @@ PyObject* quarterly(FASTCALL_ARGS) {
   double* v = py::doubles(out.get());
   Py_BEGIN_ALLOW_THREADS
   cirjump_grid_starts(start.p, k.T.data, mm);
-  cirjump_quarterly_c(k.x0.data, start.p, k.kappa.data, k.theta.data, k.sigma.data, k.l.data,
-                      k.mu.data, v, static_cast<std::int32_t>(m), ncols, k.u.data);
+  cirjump_quarterly_parallel(k.x0.data, start.p, k.kappa.data, k.theta.data, k.sigma.data,
+                             k.l.data, k.mu.data, v, static_cast<std::int32_t>(m), ncols,
+                             k.u.data, workers);
   Py_END_ALLOW_THREADS
   return out.release();
 }
 
 PyObject* timed(FASTCALL_ARGS) {
   static const char fn[] = "cirjump_timed_c";
-  PARSE(fn, "x0", "kappa", "theta", "sigma", "l", "mu", "u", "times");
+  PARSE_WORKERS(fn, "x0", "kappa", "theta", "sigma", "l", "mu", "u", "times");
   Names k;
   Array times;
   if (!py::vector(a, 0, "x0", &k.x0) || !py::fits_int32(a, k.x0.size, "the number of names"))
@@ -263,17 +276,12 @@ PyObject* timed(FASTCALL_ARGS) {
   const std::int32_t mi = static_cast<std::int32_t>(m), ni = static_cast<std::int32_t>(n);
   const bool by_rows = times.c_order;
   Py_BEGIN_ALLOW_THREADS
-  if (!by_rows) {
-    cirjump_timed_c(k.x0.data, times.data, k.kappa.data, k.theta.data, k.sigma.data, k.l.data,
-                    k.mu.data, v, k.u.data, mi, ni);
-  } else {
-    // Row i of a C-ordered matrix is one name's contiguous 1-by-n block.
-    for (std::int32_t i = 0; i < mi; ++i) {
-      const std::size_t r = static_cast<std::size_t>(i) * static_cast<std::size_t>(n);
-      cirjump_timed_c(k.x0.data + i, times.data + r, k.kappa.data + i, k.theta.data + i,
-                      k.sigma.data + i, k.l.data + i, k.mu.data + i, v + r, k.u.data + i, 1, ni);
-    }
-  }
+  if (!by_rows)
+    cirjump_timed_parallel(k.x0.data, times.data, k.kappa.data, k.theta.data, k.sigma.data,
+                           k.l.data, k.mu.data, v, k.u.data, mi, ni, workers);
+  else  // row i of a C-ordered matrix is one name's contiguous block of n times
+    cirjump_timed_rows_parallel(k.x0.data, times.data, k.kappa.data, k.theta.data, k.sigma.data,
+                                k.l.data, k.mu.data, v, k.u.data, mi, ni, workers);
   Py_END_ALLOW_THREADS
   return out.release();
 }
@@ -287,7 +295,7 @@ bool grid_points(const Args& a, int slot, std::int32_t* count) {
 
 PyObject* gridded(FASTCALL_ARGS) {
   static const char fn[] = "gridded_cf_c";
-  PARSE(fn, "h", "count", "breaks_re", "coefs_re", "breaks_im", "coefs_im");
+  PARSE_WORKERS(fn, "h", "count", "breaks_re", "coefs_re", "breaks_im", "coefs_im");
   double h;
   std::int32_t count;
   Array breaks_re, coefs_re, breaks_im, coefs_im;
@@ -308,7 +316,7 @@ PyObject* gridded(FASTCALL_ARGS) {
   double* z = py::doubles(out.get());
   Py_BEGIN_ALLOW_THREADS
   gridded_cf(z, z + 1, 2, &h, breaks_re.data, coefs_re.data, breaks_im.data, coefs_im.data,
-             count, n, block.p);
+             count, n, block.p, workers);
   Py_END_ALLOW_THREADS
   return out.release();
 }
@@ -392,7 +400,7 @@ PyObject* sector(FASTCALL_ARGS) {
 
 PyObject* mixed(FASTCALL_ARGS) {
   static const char fn[] = "mixed_default_pmf3";
-  PARSE(fn, "a", "w", "breaks", "dens");
+  PARSE_WORKERS(fn, "a", "w", "breaks", "dens");
   Array la, w, breaks, dens;
   std::uint32_t n;
   if (!portfolio(a, la, w, &n) || !py::vector(a, 2, "breaks", &breaks) ||
@@ -411,11 +419,15 @@ PyObject* mixed(FASTCALL_ARGS) {
   // The sums start from the new array's zeros.
   Ref out(py::zeros_1d(static_cast<std::uint64_t>(n) + 1, NPY_DOUBLE));
   if (out.get() == nullptr) return nullptr;
-  Scratch<double> p(2 * static_cast<std::uint64_t>(n) + 1);
+  // For one worker p (n) and cond (n + 1); with more, each one's p and the conditional
+  // distributions they hand over.
+  const unsigned k = wrapper_loss_dist_workers(workers, n, nbreaks, npts);
+  Scratch<double> p(wrapper_loss_dist_scratch(n, nbreaks, npts, k));
   if (p.p == nullptr) return no_memory(p.p);
   double* d = py::doubles(out.get());
   Py_BEGIN_ALLOW_THREADS
-  wrapper_loss_dist(d, la.data, w.data, breaks.data, dens.data, n, nbreaks, npts, p.p, p.p + n);
+  wrapper_loss_dist_parallel(d, la.data, w.data, breaks.data, dens.data, n, nbreaks, npts, p.p,
+                             k);
   Py_END_ALLOW_THREADS
   return out.release();
 }
@@ -443,7 +455,7 @@ PyObject* bin_index(FASTCALL_ARGS) {
 
 PyObject* poly3(FASTCALL_ARGS) {
   static const char fn[] = "grid_poly3_c2";
-  PARSE(fn, "h", "count", "breaks", "coefs");
+  PARSE_WORKERS(fn, "h", "count", "breaks", "coefs");
   double h;
   std::int32_t count;
   Array breaks, coefs;
@@ -458,8 +470,8 @@ PyObject* poly3(FASTCALL_ARGS) {
   if (idx.p == nullptr) return no_memory(idx.p);
   double* v = py::doubles(out.get());
   Py_BEGIN_ALLOW_THREADS
-  grid_piece_index(idx.p, &h, breaks.data, count, n);
-  grid_poly3_c2(&h, v, breaks.data, coefs.data, idx.p, count, static_cast<std::int32_t>(n));
+  grid_poly3_curve(&h, v, breaks.data, coefs.data, idx.p, count, static_cast<std::int32_t>(n),
+                   workers);
   Py_END_ALLOW_THREADS
   return out.release();
 }

@@ -25,7 +25,8 @@ needed=$(readelf -d "$file" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort)
 for lib in libmx.so libmex.so libmat.so; do
   grep -qx "$lib" <<<"$needed" || fail "does not need $lib"
 done
-extra=$(grep -v -x -E 'libmx\.so|libmex\.so|libmat\.so|libc\.so\.6|libm\.so\.6'"$runtimes" <<<"$needed" || true)
+# libpthread.so.0: where an older glibc keeps the thread functions of the worker threads.
+extra=$(grep -v -x -E 'libmx\.so|libmex\.so|libmat\.so|libc\.so\.6|libm\.so\.6|libpthread\.so\.0'"$runtimes" <<<"$needed" || true)
 [ -z "$extra" ] || fail "needs more than the host libraries: $(echo $extra)"
 # Loads on every glibc from 2.17 on: no version needed from the C library newer than that,
 # and every imported C-library function bound to the oldest version this machine's libc

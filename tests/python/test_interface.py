@@ -294,7 +294,7 @@ def test_stub_matches_the_functions():
     import ast
 
     tree = ast.parse(Path(cirjump.__file__).with_name("__init__.pyi").read_text())
-    stubbed = {f.name: [a.arg for a in f.args.args] for f in tree.body
+    stubbed = {f.name: [a.arg for a in f.args.args + f.args.kwonlyargs] for f in tree.body
                if isinstance(f, ast.FunctionDef)}
     for name in cirjump.FUNCTIONS:
         assert stubbed.get(name) == list(inspect.signature(getattr(cirjump, name)).parameters), name
@@ -306,11 +306,13 @@ def _versions(path):
     return {tuple(int(x) for x in v.split(".")) for v in re.findall(r"GLIBC_([0-9.]+)", out)}
 
 
-def test_extension_needs_only_libc_and_libm_and_exports_its_entry():
+def test_extension_needs_only_the_c_library_and_exports_its_entry():
     so = Path(cirjump._core.__file__)
     dyn = subprocess.run(["readelf", "-d", str(so)], check=True, capture_output=True,
                          text=True).stdout
-    assert sorted(re.findall(r"NEEDED.*\[(.*)\]", dyn)) == ["libc.so.6", "libm.so.6"]
+    # libpthread.so.0: where a glibc before 2.34 keeps the worker threads' functions.
+    assert sorted(re.findall(r"NEEDED.*\[(.*)\]", dyn)) == ["libc.so.6", "libm.so.6",
+                                                              "libpthread.so.0"]
     exported = subprocess.run(["objdump", "-T", str(so)], check=True, capture_output=True,
                               text=True).stdout
     defined = [l.split()[-1] for l in exported.splitlines() if " g " in l and "*UND*" not in l]
