@@ -1,6 +1,6 @@
 // gridded_cf_c through its built artifact: exp(R + iI) of two piecewise-cubic curves on
 // one uniform grid, against the curves evaluated by plain search and Horner's scheme
-// (tests/utilities/grid_reference.h) and std::exp, cos and sin, bit for bit; exact
+// (tests/utilities/grid_test_support.h) and std::exp, cos and sin, bit for bit; exact
 // tables, coefficient shapes, argument errors and hostile arguments.
 #include <gtest/gtest.h>
 
@@ -13,10 +13,11 @@
 #include <vector>
 
 #include "testhost/harness.h"
-#include "tests/utilities/grid_reference.h"
+#include "tests/utilities/grid_test_support.h"
 
 namespace {
 
+using grid_ref::ErrorCase;
 using grid_ref::plain_curve;
 using grid_ref::point;
 
@@ -139,29 +140,15 @@ TEST_F(GriddedCf, Table) {
 TEST_F(GriddedCf, CoefficientsReadWithBreaksStride) {
   const std::vector<double> breaks = {0, 1, 2};
   const std::vector<double> flat = {1, -1, 2, 5, 3, -6, 4, 7};
-  std::vector<double> longer = flat;
-  longer.push_back(100);
-  longer.push_back(200);
   const th::Array H = th::scalar(0.25), C = th::scalar(9), B = th::row(breaks);
   const th::Array good = th::real(2, 4, flat);
-  std::vector<th::Array> bad;
-  bad.push_back(th::real(4, 2, flat));
-  bad.push_back(th::real(5, 2, longer));
-  bad.push_back(th::column(longer));
-  bad.push_back(th::real(3, 4, std::vector<double>(12, 1)));
-  for (const th::Array& c : bad) {
+  for (const th::Array& c : grid_ref::bad_coefficient_shapes(flat)) {
     SCOPED_TRACE(std::to_string(c.rows()) + "-by-" + std::to_string(c.cols()));
     const th::Result z = cf_->call({&H, &C, &B, &good, &B, &c});
     EXPECT_TRUE(z.raised("gridded_cf_c:badShape")) << th::describe(z);
     EXPECT_EQ(z.message.rfind("gridded_cf_c: COEFS_IM must be 2-by-4", 0), 0u) << z.message;
   }
 }
-
-struct ErrorCase {
-  const char* what;
-  std::vector<const th::Array*> args;
-  const char* id;
-};
 
 TEST_F(GriddedCf, ArgumentErrors) {
   const th::Array h = th::scalar(1), count = th::scalar(3), none = th::empty(0, 0);
@@ -171,27 +158,19 @@ TEST_F(GriddedCf, ArgumentErrors) {
   const th::Array bi_short = th::row({0, 1}), ci = th::real(2, 4, std::vector<double>(8, 0.0));
   const th::Array huge = th::scalar(2147483648.0);
   const std::vector<ErrorCase> cases = {
-      {"missing argument", {&h, &count, &br, &cf, &br},
+      {"missing argument", cf_, {&h, &count, &br, &cf, &br},
        "gridded_cf_c:notEnoughInputs"},
-      {"one break", {&h, &count, &one, &cf, &br, &cf}, "gridded_cf_c:tooShort"},
-      {"BREAKS_IM shorter", {&h, &count, &br, &cf, &bi_short, &ci},
+      {"one break", cf_, {&h, &count, &one, &cf, &br, &cf}, "gridded_cf_c:tooShort"},
+      {"BREAKS_IM shorter", cf_, {&h, &count, &br, &cf, &bi_short, &ci},
        "gridded_cf_c:tooShort"},
-      {"COEFS_RE short", {&h, &count, &br, &short_cf, &br, &ci},
+      {"COEFS_RE short", cf_, {&h, &count, &br, &short_cf, &br, &ci},
        "gridded_cf_c:tooShort"},
-      {"COEFS_IM short", {&h, &count, &br, &ci, &br, &short_cf},
+      {"COEFS_IM short", cf_, {&h, &count, &br, &ci, &br, &short_cf},
        "gridded_cf_c:tooShort"},
-      {"count 2^31", {&h, &huge, &br, &cf, &br, &cf}, "gridded_cf_c:badCount"},
-      {"empty count", {&h, &none, &br, &cf, &br, &cf}, "gridded_cf_c:emptyInput"},
+      {"count 2^31", cf_, {&h, &huge, &br, &cf, &br, &cf}, "gridded_cf_c:badCount"},
+      {"empty count", cf_, {&h, &none, &br, &cf, &br, &cf}, "gridded_cf_c:emptyInput"},
   };
-  for (const ErrorCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    std::vector<const mxArray*> handles;
-    for (const th::Array* a : c.args) handles.push_back(a->get());
-    const th::Result r = cf_->call(handles);
-    EXPECT_TRUE(r.raised(c.id)) << th::describe(r);
-    EXPECT_TRUE(r.args_intact);
-    EXPECT_EQ(r.message.rfind("gridded_cf_c: ", 0), 0u) << r.message;
-  }
+  grid_ref::expect_errors(cases);
 }
 
 // BREAKS_IM may be longer than n: only its first n values are used.
@@ -209,32 +188,16 @@ TEST_F(GriddedCf, UsesFirstNImaginaryBreaks) {
 // with a 1-by-count output or raises an error of its own; none faults.
 TEST_F(GriddedCf, HostileArgumentsNeverFault) {
   std::mt19937_64 rng(78);
-  const double values[] = {0, 1, -1, 0.5, 3e-11, -3e-11, 1e20, -1e20, -1e21, inf, -inf, nan, 7};
-  const double steps[] = {1, -1, 0, 0.25, nan, inf, -inf, 1e-300, 1e300, -1e22};
-  const double counts[] = {-1, 0, 1, 3, 2.5, 17, nan, inf, 1e10, -1e10};
-  auto array = [&](int max_dim) {
-    const int m = static_cast<int>(rng() % (max_dim + 1)), n = static_cast<int>(rng() % 3);
-    std::vector<double> v(static_cast<std::size_t>(m * n));
-    for (double& x : v) x = values[rng() % std::size(values)];
-    if (rng() % 2) std::sort(v.begin(), v.end());
-    return v.empty() ? th::empty(m, n) : th::real(m, n, v);
-  };
+  grid_ref::Hostile any(rng);
   for (int trial = 0; trial < 1000; ++trial) {
-    const th::Array h = th::scalar(steps[rng() % std::size(steps)]);
-    const double c = counts[rng() % std::size(counts)];
+    const th::Array h = th::scalar(any.step());
+    const double c = any.count();
     const th::Array count = th::scalar(c);
-    const th::Array br = array(6), cr = array(24), bi = array(6), ci = array(24);
+    const th::Array br = any.array(6), cr = any.array(24);
+    const th::Array bi = any.array(6), ci = any.array(24);
     const th::Result r = cf_->call({&h, &count, &br, &cr, &bi, &ci});
-    ASSERT_TRUE(r.fault.empty()) << th::describe(r);
-    ASSERT_TRUE(r.args_intact);
-    if (!r.ok) {
-      ASSERT_EQ(r.id.rfind("gridded_cf_c:", 0), 0u) << r.id;
-      continue;
-    }
-    ASSERT_TRUE(r.clean()) << th::describe(r);
-    const std::size_t points = c >= 1 ? static_cast<std::size_t>(c) : 0;
-    EXPECT_EQ(r.out[0].numel(), points);
-    EXPECT_EQ(r.out[0].rows(), 1u);
+    grid_ref::expect_clean_or_own_error(*cf_, r, c, false);
+    if (HasFatalFailure()) return;
   }
 }
 

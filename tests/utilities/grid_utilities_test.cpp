@@ -13,11 +13,12 @@
 #include <vector>
 
 #include "testhost/harness.h"
-#include "tests/utilities/grid_reference.h"
+#include "tests/utilities/grid_test_support.h"
 #include "utilities/grid_bin_index_c2.h"
 
 namespace {
 
+using grid_ref::ErrorCase;
 using grid_ref::plain_curve;
 using grid_ref::plain_piece;
 using grid_ref::point;
@@ -248,16 +249,8 @@ TEST_F(Grid, CoefficientsReadWithBreaksStride) {
   EXPECT_TRUE(th::same_bits(curve(0.25, 9, th::row(breaks), th::real(2, 4, flat)), want));
   EXPECT_TRUE(th::same_bits(curve(0.25, 9, th::row(breaks), th::row(flat)), want));
   EXPECT_TRUE(th::same_bits(want, plain_curve(0.25, 9, breaks, flat)));
-  std::vector<double> longer = flat;
-  longer.push_back(100);
-  longer.push_back(200);
   const th::Array H = th::scalar(0.25), C = th::scalar(9), B = th::row(breaks);
-  std::vector<th::Array> bad;
-  bad.push_back(th::real(4, 2, flat));
-  bad.push_back(th::real(5, 2, longer));
-  bad.push_back(th::column(longer));
-  bad.push_back(th::real(3, 4, std::vector<double>(12, 1)));
-  for (const th::Array& c : bad) {
+  for (const th::Array& c : grid_ref::bad_coefficient_shapes(flat)) {
     const std::string shape = std::to_string(c.rows()) + "-by-" + std::to_string(c.cols());
     SCOPED_TRACE(shape);
     const th::Result r = poly_->call({&H, &C, &B, &c});
@@ -299,13 +292,6 @@ TEST_F(Grid, CurveMatchesDirectEvaluation) {
   }
 }
 
-struct ErrorCase {
-  const char* what;
-  const th::Mex* m;
-  std::vector<const th::Array*> args;
-  const char* id;
-};
-
 TEST_F(Grid, ArgumentErrors) {
   const th::Array h = th::scalar(1), count = th::scalar(3), none = th::empty(0, 0);
   const th::Array br = th::row({0, 1, 2}), cf = th::column(std::vector<double>(8, 0.0));
@@ -333,15 +319,7 @@ TEST_F(Grid, ArgumentErrors) {
       {"curve: empty step", poly_, {&none, &count, &br, &cf}, "grid_poly3_c2:emptyInput"},
       {"curve: int32 coefficients", poly_, {&h, &count, &br, &i32}, "grid_poly3_c2:notDouble"},
   };
-  for (const ErrorCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    std::vector<const mxArray*> handles;
-    for (const th::Array* a : c.args) handles.push_back(a->get());
-    const th::Result r = c.m->call(handles);
-    EXPECT_TRUE(r.raised(c.id)) << th::describe(r);
-    EXPECT_TRUE(r.args_intact);
-    EXPECT_EQ(r.message.rfind(c.m->name() + ": ", 0), 0u) << r.message;
-  }
+  grid_ref::expect_errors(cases);
   // Counts and steps are read from the real part and the first element only.
   th::Array c3 = th::real(1, 2, {2.9, 100}), hh = th::real(2, 1, {0.5, 7});
   th::Result r = bins_->call({&hh, &c3, &br});
@@ -356,34 +334,16 @@ TEST_F(Grid, ArgumentErrors) {
 // with outputs of the defined shape or raises an error of its own; none faults.
 TEST_F(Grid, HostileArgumentsNeverFault) {
   std::mt19937_64 rng(77);
-  const double values[] = {0, 1, -1, 0.5, 3e-11, -3e-11, 1e20, -1e20, -1e21, inf, -inf, nan, 7};
-  const double steps[] = {1, -1, 0, 0.25, nan, inf, -inf, 1e-300, 1e300, -1e22};
-  const double counts[] = {-1, 0, 1, 3, 2.5, 17, nan, inf, 1e10, -1e10};
-  auto array = [&](int max_dim) {
-    const int m = static_cast<int>(rng() % (max_dim + 1)), n = static_cast<int>(rng() % 3);
-    std::vector<double> v(static_cast<std::size_t>(m * n));
-    for (double& x : v) x = values[rng() % std::size(values)];
-    if (rng() % 2) std::sort(v.begin(), v.end());
-    return v.empty() ? th::empty(m, n) : th::real(m, n, v);
-  };
+  grid_ref::Hostile any(rng);
   for (int trial = 0; trial < 3000; ++trial) {
-    const th::Array h = th::scalar(steps[rng() % std::size(steps)]);
-    const double c = counts[rng() % std::size(counts)];
+    const th::Array h = th::scalar(any.step());
+    const double c = any.count();
     const th::Array count = th::scalar(c);
-    const th::Array br = array(6), cr = array(24);
+    const th::Array br = any.array(6), cr = any.array(24);
     const th::Mex* m = trial % 2 == 0 ? bins_ : poly_;
     const th::Result r = m == bins_ ? m->call({&h, &count, &br}) : m->call({&h, &count, &br, &cr});
-    ASSERT_TRUE(r.fault.empty()) << m->name() << ": " << th::describe(r);
-    ASSERT_TRUE(r.args_intact) << m->name();
-    if (!r.ok) {
-      ASSERT_EQ(r.id.rfind(m->name() + ":", 0), 0u) << r.id;
-      continue;
-    }
-    ASSERT_TRUE(r.clean()) << m->name() << ": " << th::describe(r);
-    const std::size_t points = c >= 1 ? static_cast<std::size_t>(c) : 0;
-    const th::Array& o = r.out[0];
-    EXPECT_EQ(o.numel(), points) << m->name();
-    EXPECT_EQ(m == bins_ ? o.cols() : o.rows(), 1u) << m->name();
+    grid_ref::expect_clean_or_own_error(*m, r, c, m == bins_);
+    if (HasFatalFailure()) return;
   }
 }
 
