@@ -20,7 +20,9 @@ using Profile = std::vector<std::uint32_t>;
 
 #define SCALAR __attribute__((optimize("no-tree-vectorize"), noinline))
 
-// The recursions exactly as written, one count at a time.
+// The recursions exactly as written, one count at a time. Written here rather than taken
+// from the test references: they are a timed row, compiled without vectorisation, and
+// count their updates for the floor.
 SCALAR void scalar_cond_loss(const double* p, double* dist, std::uint32_t n, Profile* prof) {
   double s = 0.0;
   for (std::uint32_t i = 0; i < n; ++i) s += p[i];
