@@ -11,6 +11,7 @@
 #include "distributions/factor_default_pmf.h"
 #include "distributions/mixed_default_pmf.h"
 #include "distributions/sector_default_pmf.h"
+#include "tests/distributions/reference.h"
 
 namespace {
 
@@ -19,7 +20,9 @@ using Profile = std::vector<std::uint32_t>;
 
 #define SCALAR __attribute__((optimize("no-tree-vectorize"), noinline))
 
-// The recursions exactly as written, one count at a time.
+// The recursions exactly as written, one count at a time. Written here rather than taken
+// from the test references: they are a timed row, compiled without vectorisation, and
+// count their updates for the floor.
 SCALAR void scalar_cond_loss(const double* p, double* dist, std::uint32_t n, Profile* prof) {
   double s = 0.0;
   for (std::uint32_t i = 0; i < n; ++i) s += p[i];
@@ -85,17 +88,7 @@ SCALAR void scalar_mixed(double* dist, const double* a, const double* w, const d
   for (std::uint32_t i = 0; i < npts; ++i)
     for (std::uint32_t j = 0; j + 1 < nbreaks; ++j) {
       const double t = breaks[j] + ((z[i] + 1) * 0.5) * (breaks[j + 1] - breaks[j]);
-      for (std::uint32_t k = 0; k < n; ++k) {
-        const double y = t * a[k];
-        double sv;
-        if (y < 0.1) {
-          const double y2 = y * y, y3 = y * y2, y4 = y * y3;
-          sv = ((1 - y) + y2 * 0.5) + y3 / (-6) + y4 / 24;
-        } else {
-          sv = std::exp(a[k] * (-t));
-        }
-        p[k] = 1 - w[k] * sv;
-      }
+      ref::mixed_default_probabilities(t, a, w, n, p);
       scalar_cond_loss(p, cond, n, prof);
       const double f = ((om[i] * 0.5) * (breaks[j + 1] - breaks[j])) * dens[i + npts * j];
       for (std::uint32_t k = 0; k <= n; ++k) dist[k] = f * cond[k] + dist[k];

@@ -31,7 +31,8 @@ target_include_directories(octave_mex_api SYSTEM INTERFACE ${_octave_includes})
 # relocations; the interface symbols stay undefined until Octave loads the extension.
 target_link_options(octave_mex_api INTERFACE "LINKER:-Bsymbolic" "LINKER:-z,relro")
 # Octave raises errors by unwinding out of mexErrMsgIdAndTxt through our frames, so
-# every frame needs unwind tables even though the code itself uses no exceptions.
+# every frame needs unwind tables even though the code itself uses no exceptions: a
+# frame without them stops the unwinder, and Octave terminates instead of raising.
 target_compile_options(octave_mex_api INTERFACE -fasynchronous-unwind-tables)
 
 execute_process(COMMAND "${MKOCTFILE}" --version OUTPUT_VARIABLE _v ERROR_VARIABLE _v)

@@ -1,7 +1,7 @@
 // Distribution of the number of defaults given the common factor value *x: name i
 // defaults with probability 1 - w[i] * exp(-a[i] * x), names independently; banded as in
 // cond_loss_c. dist receives n + 1 doubles; p is scratch of n doubles (contents on
-// entry irrelevant, probabilities on return).
+// entry irrelevant, probabilities on return). x by pointer, as the kernel interface has it.
 #pragma once
 
 #include <cstdint>

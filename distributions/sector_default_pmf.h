@@ -6,6 +6,7 @@
 // sector[i] holds whole numbers 1..nsec in ascending order (names of one sector are
 // contiguous); with nsec = 0 the result is (1, 0, ..., 0) and sector, ya, yb are not
 // read. dist receives n + 1 doubles. Scratch: pa, pb of n doubles, ta, tb of n + 1.
+// x by pointer, as the kernel interface has it.
 #pragma once
 
 #include <cstdint>

@@ -37,7 +37,6 @@ struct Arg {
   const char* name;
   const mxArray* array = nullptr;  // the handle, for describing its shape in messages
 
-  // The larger of the two dimensions.
   std::uint32_t larger() const { return rows > cols ? rows : cols; }
   // The length of a vector: 0 when it has no elements, else the larger dimension.
   // Shapes such as 1-by-0 are empty here; a matrix that is not a vector still gives

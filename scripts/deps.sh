@@ -9,12 +9,16 @@
 # Dask distributed for the Python package, its tests, demo and benchmarks).
 set -euo pipefail
 
+# The fuzzing clang is the one the fuzz preset names (its only statement of a version).
+clang_version=$(sed -n 's/.*"CMAKE_CXX_COMPILER": "clang++-\([0-9]*\)".*/\1/p' \
+  "$(dirname "$0")/../CMakePresets.json")
+
 packages_for() {
   case $1 in
     base) echo "g++ cmake ninja-build libgtest-dev libbenchmark-dev binutils" ;;
     windows) echo "g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64" ;;
     octave) echo "octave liboctave-dev make gnuplot-nox fonts-freefont-otf" ;;
-    fuzz) echo "clang-14 libclang-rt-14-dev llvm-14" ;;
+    fuzz) echo "clang-$clang_version libclang-rt-$clang_version-dev llvm-$clang_version" ;;
     python) echo "python3 python3-dev python3-numpy python3-scipy python3-pytest python3-matplotlib python3-build python3-setuptools python3-wheel python3-venv python3-distributed python3-pybind11" ;;
     *) echo "deps.sh: unknown group '$1'" >&2; exit 2 ;;
   esac

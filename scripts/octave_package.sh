@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# octave_package.sh SOURCE_DIR OUT_DIR VERSION NAME...
+# octave_package.sh SOURCE_DIR OUT_DIR VERSION MAKEFILE NAME...
 # Writes OUT_DIR/cirjump-VERSION.tar.gz, an Octave package of the named extensions:
 # DESCRIPTION, COPYING (the project's LICENSE), INDEX, inst/ (help texts, the function
-# overview, the demo), src/ (the sources and a Makefile that builds each extension with
-# mkoctfile --mex). Install it in Octave with
+# overview, the demo), src/ (the sources and MAKEFILE, which the build generates and
+# which builds each extension with mkoctfile --mex). Install it in Octave with
 #   pkg install cirjump-VERSION.tar.gz; pkg load cirjump
 set -euo pipefail
-src=$1 out=$2 version=$3; shift 3
+src=$1 out=$2 version=$3 makefile=$4; shift 4
 names=("$@")
 pkg=cirjump-$version
 stage=$(mktemp -d)
@@ -57,9 +57,7 @@ for dir in host host/octave gateways parallel transforms distributions utilities
   find "$src/$dir" -maxdepth 1 \( -name '*.cpp' -o -name '*.h' \) -exec cp {} "$root/src/$dir/" \;
 done
 rm -f "$root/src/host/mex_version.cpp"
-list=""
-for n in "${names[@]}"; do list="$list $n.mex"; done
-sed "s|@EXTENSIONS@|${list# }|" "$src/packaging/octave/Makefile.in" > "$root/src/Makefile"
+cp "$makefile" "$root/src/Makefile"
 
 mkdir -p "$out"
 tar -C "$stage" -czf "$out/$pkg.tar.gz" "$pkg"

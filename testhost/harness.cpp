@@ -255,11 +255,21 @@ bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
   return true;
 }
 
-bool same_values(const std::vector<double>& a, const std::vector<double>& b) {
-  if (a.size() != b.size()) return false;
+std::string value_difference(const std::vector<double>& a, const std::vector<double>& b) {
+  if (a.size() != b.size())
+    return "size " + std::to_string(a.size()) + " != " + std::to_string(b.size());
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (bits(a[i]) != bits(b[i]) && !(a[i] != a[i] && b[i] != b[i])) return false;
-  return true;
+    if (bits(a[i]) != bits(b[i]) && !(a[i] != a[i] && b[i] != b[i])) {
+      std::ostringstream text;
+      text.precision(17);
+      text << "entry " << i << ": " << a[i] << " != " << b[i];
+      return text.str();
+    }
+  return "";
+}
+
+bool same_values(const std::vector<double>& a, const std::vector<double>& b) {
+  return value_difference(a, b).empty();
 }
 
 }  // namespace th

@@ -111,5 +111,7 @@ bool same_bits(const std::vector<double>& a, const std::vector<double>& b);
 // Bit for bit, except that any NaN matches any NaN: which NaN an operation passes on
 // (its sign, its payload) is the compiler's choice of operand order, not a defined result.
 bool same_values(const std::vector<double>& a, const std::vector<double>& b);
+// Where same_values fails: the first differing entry (or the sizes), empty where it holds.
+std::string value_difference(const std::vector<double>& a, const std::vector<double>& b);
 
 }  // namespace th

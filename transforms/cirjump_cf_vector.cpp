@@ -54,7 +54,7 @@ void cirjump_cf_vector(Strided out_re, Strided out_im, StridedIn u_re, StridedIn
                        const double* x0, const double* kappa, const double* theta,
                        const double* sigma, const double* l, const double* mu, const double* T,
                        std::uint32_t m, unsigned workers) {
-  // Phi(0) = 1.
+  // Elements near the origin, where the kernel is not called, get Phi(0) = 1.
   transform_vector(cirjump_cf_c, 1.0, out_re, out_im, u_re, u_im, x0, kappa, theta, sigma, l,
                    mu, T, m, workers);
 }
@@ -63,7 +63,7 @@ void cirjump_logcf_vector(Strided out_re, Strided out_im, StridedIn u_re, Stride
                           const double* x0, const double* kappa, const double* theta,
                           const double* sigma, const double* l, const double* mu,
                           const double* T, std::uint32_t m, unsigned workers) {
-  // Psi(0) = log Phi(0) = 0.
+  // Elements near the origin, where the kernel is not called, get Psi(0) = log Phi(0) = 0.
   transform_vector(cirjump_logcf_c, 0.0, out_re, out_im, u_re, u_im, x0, kappa, theta, sigma,
                    l, mu, T, m, workers);
 }

@@ -41,14 +41,14 @@ constexpr int kMgfChunk = 64;
 // logarithms per time; alpha sums the two logarithm terms first, then adds A3 * t. Each
 // step runs over the whole chunk before the next: every value is the same operations on
 // the same operands as one time on its own would use, bit for bit, but the library calls
-// of different times no longer wait for each other and the arithmetic between them can
-// run two times to an instruction.
+// of different times do not wait for each other and the arithmetic between them can run
+// two times to an instruction.
 inline void mgf_chunk(const MgfName& k, const double* t, int n, double x0, double* v) {
   double E[kMgfChunk], beta[kMgfChunk], r1[kMgfChunk], r2[kMgfChunk];
   for (int c = 0; c < n; ++c) E[c] = std::exp(-k.gamma * t[c]);
   for (int c = 0; c < n; ++c) {
-    // Written E * d1 so that, where both are NaN, the compiled product keeps the NaN of
-    // E (its sign included), as the one-time-at-a-time code did.
+    // Keep the operand order E * d1: where both are NaN, the product carries E's NaN
+    // (its sign included), and the defined results carry that one.
     const double D = k.c1 + E[c] * k.d1;
     beta[c] = (1.0 - E[c]) / D;
     r1[c] = D / k.c1d1;

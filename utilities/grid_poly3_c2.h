@@ -6,7 +6,8 @@
 
 // out[0 .. count-1] <- curve values. coefs is column-major with n - 1 rows (coefficient c
 // of piece k at k + (n - 1) c, cubic first); every idx[j] must lie in 1 .. n - 1.
-// Only step[0] is read.
+// Only step[0] is read. The step by pointer and before the output: the kernel interface's
+// order, kept by every caller.
 void grid_poly3_c2(const double* step, double* out, const double* breaks, const double* coefs,
                    const std::int32_t* idx, std::int32_t count, std::int32_t n);
 

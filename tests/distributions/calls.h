@@ -41,19 +41,12 @@ inline void expect_errors(const th::Mex& m, const std::vector<ErrorCase>& cases)
   }
 }
 
-// Entries equal bit for bit; all NaNs count as equal (their payloads are not defined
-// across libms) but must be NaN on both sides.
+// th::same_values (bit for bit, any NaN matching any NaN), telling the first difference.
 inline ::testing::AssertionResult same(const std::vector<double>& got,
                                        const std::vector<double>& want) {
-  if (got.size() != want.size())
-    return ::testing::AssertionFailure() << "size " << got.size() << " != " << want.size();
-  for (std::size_t k = 0; k < got.size(); ++k) {
-    if (std::isnan(got[k]) && std::isnan(want[k])) continue;
-    if (th::bits(got[k]) != th::bits(want[k]))
-      return ::testing::AssertionFailure()
-             << "entry " << k << ": got " << got[k] << ", want " << want[k];
-  }
-  return ::testing::AssertionSuccess();
+  const std::string diff = th::value_difference(got, want);
+  if (diff.empty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "got ~ want: " << diff;
 }
 
 inline double eps() { return 0x1p-52; }

@@ -3,6 +3,8 @@
 //    factors) enumerated in long double, with the sum of absolute terms to scale errors;
 //  - plain transcriptions of the defined steps, scalar, with full-length scratch and
 //    no shortcuts, to hold the built functions to the last bit.
+// They include nothing of the kernels (the Gauss-Legendre rules too are written out again
+// here): a shared line would hide a fault from the very test meant to catch it.
 #pragma once
 
 #include <cmath>
@@ -135,6 +137,24 @@ inline std::vector<double> sector(const std::vector<double>& a, const std::vecto
   return dist;
 }
 
+// The names' default probabilities at factor value t, p_k = 1 - w_k S(a_k t), with the
+// survival S(y) = exp(-y) taken from its series below y = 0.1. The benchmarks' scalar
+// floor of the mixed distribution calls this too.
+inline void mixed_default_probabilities(double t, const double* a, const double* w,
+                                        std::uint32_t n, double* p) {
+  for (std::uint32_t k = 0; k < n; ++k) {
+    const double y = t * a[k];
+    double s;
+    if (y < 0.1) {
+      const double y2 = y * y, y3 = y * y2, y4 = y * y3;
+      s = ((1 - y) + y2 * 0.5) + y3 / (-6) + y4 / 24;
+    } else {
+      s = std::exp(a[k] * (-t));
+    }
+    p[k] = 1 - w[k] * s;
+  }
+}
+
 inline std::vector<double> mixed(const std::vector<double>& a, const std::vector<double>& w,
                                  const std::vector<double>& b, const std::vector<double>& dens,
                                  std::uint32_t npts) {
@@ -160,17 +180,7 @@ inline std::vector<double> mixed(const std::vector<double>& a, const std::vector
   for (std::uint32_t i = 0; i < npts; ++i) {
     for (std::uint32_t j = 0; j + 1 < g; ++j) {
       const double t = b[j] + ((z[i] + 1) * 0.5) * (b[j + 1] - b[j]);
-      for (std::uint32_t k = 0; k < n; ++k) {
-        const double y = t * a[k];
-        double s;
-        if (y < 0.1) {
-          const double y2 = y * y, y3 = y * y2, y4 = y * y3;
-          s = ((1 - y) + y2 * 0.5) + y3 / (-6) + y4 / 24;
-        } else {
-          s = std::exp(a[k] * (-t));
-        }
-        p[k] = 1 - w[k] * s;
-      }
+      mixed_default_probabilities(t, a.data(), w.data(), n, p.data());
       cond_loss(p.data(), cond.data(), n);
       const double f = ((om[i] * 0.5) * (b[j + 1] - b[j])) * dens[i + npts * j];
       for (std::uint32_t k = 0; k <= n; ++k) dist[k] = f * cond[k] + dist[k];

@@ -6,9 +6,8 @@ set -euo pipefail
 mode=$1 target=$2 corpus=$3
 name=$(basename "$target")
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allow_user_segv_handler=1:abort_on_error=1:quarantine_size_mb=64}
-if [ -z "${ASAN_SYMBOLIZER_PATH:-}" ] && [ -x /usr/lib/llvm-14/bin/llvm-symbolizer ]; then
-  export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-14/bin/llvm-symbolizer
-fi
+# ctest passes the symbolizer beside the compiler (tests/fuzz/CMakeLists.txt).
+[ -n "${ASAN_SYMBOLIZER_PATH:-}" ] && export ASAN_SYMBOLIZER_PATH
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 artifacts="$(dirname "$target")/artifacts/$name"
 mkdir -p "$artifacts"

@@ -38,8 +38,9 @@ namespace {
 std::atomic<int> thread_starts{0};
 }
 // Every thread the deliverables (and the kernels linked here) start comes through this.
-extern "C" int pthread_create(pthread_t* t, const pthread_attr_t* attr, void* (*fn)(void*),
-                              void* arg) {
+// Exported by name (the link adds --export-dynamic-symbol), so it must not be hidden.
+extern "C" __attribute__((visibility("default")))
+int pthread_create(pthread_t* t, const pthread_attr_t* attr, void* (*fn)(void*), void* arg) {
   using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
   static const Create real = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "pthread_create"));
   thread_starts.fetch_add(1);

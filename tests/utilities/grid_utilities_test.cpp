@@ -1,7 +1,7 @@
-// grid_bin_index_c2, grid_poly3_c2 and gridded_cf_c through their built artifacts: exact
-// tables at the 3e-11 boundaries, plain-search and direct-evaluation references on random
-// curves compared bit for bit, the exponential against the two curves evaluated alone,
-// output class and shape, and the argument errors.
+// grid_bin_index_c2 and grid_poly3_c2 through their built artifacts: exact tables at the
+// 3e-11 boundaries, plain-search and direct-evaluation references on random curves
+// compared bit for bit, output class and shape, and the argument errors. gridded_cf_c,
+// the transform built on the same curves, is tested in tests/transforms.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,16 +13,19 @@
 #include <vector>
 
 #include "testhost/harness.h"
+#include "tests/utilities/grid_test_support.h"
 #include "utilities/grid_bin_index_c2.h"
 
 namespace {
 
+using grid_ref::ErrorCase;
+using grid_ref::plain_curve;
+using grid_ref::plain_piece;
+using grid_ref::point;
+using grid_ref::tol;
+
 const double nan = std::numeric_limits<double>::quiet_NaN();
 const double inf = std::numeric_limits<double>::infinity();
-constexpr double tol = 3e-11;
-
-// Grid point j as the function forms it: one rounded product.
-double point(int j, double h) { return static_cast<double>(j) * h; }
 
 // Number of breaks b with b - 3e-11 < x, counted over every break: the bin index of a
 // point for sorted breaks and a non-negative step.
@@ -34,31 +37,6 @@ std::vector<std::int32_t> plain_bins(double h, int count, const std::vector<doub
     idx.push_back(c);
   }
   return idx;
-}
-
-// Piece of a point, by search over every interior break: the last interior break less the
-// tolerance below the point, else piece 0 (below b_1, and below b_0 by extrapolation);
-// beyond the last break this is the last piece.
-int plain_piece(double x, const std::vector<double>& breaks) {
-  int k = 0;
-  for (std::size_t m = 1; m + 1 < breaks.size(); ++m)
-    if (breaks[m] - tol < x) k = static_cast<int>(m);
-  return k;
-}
-
-// Curve values by a plain search and Horner's scheme written out.
-std::vector<double> plain_curve(double h, int count, const std::vector<double>& breaks,
-                                const std::vector<double>& coefs) {
-  const std::size_t pieces = breaks.size() - 1;
-  std::vector<double> v;
-  for (int j = 0; j < count; ++j) {
-    const double x = point(j, h);
-    const int k = plain_piece(x, breaks);
-    const double d = x - breaks[k];
-    const double* a = &coefs[k];
-    v.push_back(((a[0] * d + a[pieces]) * d + a[2 * pieces]) * d + a[3 * pieces]);
-  }
-  return v;
 }
 
 // The same polynomial in power form, in long double, and the sum of its terms' magnitudes
@@ -81,12 +59,10 @@ class Grid : public ::testing::Test {
   static void SetUpTestSuite() {
     bins_ = new th::Mex("grid_bin_index_c2");
     poly_ = new th::Mex("grid_poly3_c2");
-    cf_ = new th::Mex("gridded_cf_c");
   }
   static void TearDownTestSuite() {
     delete bins_;
     delete poly_;
-    delete cf_;
   }
 
   // Bin indices through the artifact; checks the int32 count-by-1 column.
@@ -116,33 +92,12 @@ class Grid : public ::testing::Test {
     return o.re();
   }
 
-  struct Z {
-    std::vector<double> re, im;
-  };
-  // Transform values through the artifact; checks the complex 1-by-count row.
-  static Z transform(double h, double count, const th::Array& br, const th::Array& cr,
-                     const th::Array& bi, const th::Array& ci) {
-    th::Array H = th::scalar(h), C = th::scalar(count);
-    th::Result r = cf_->call({&H, &C, &br, &cr, &bi, &ci});
-    EXPECT_TRUE(r.clean()) << th::describe(r);
-    if (!r.ok) return {};
-    const th::Array& o = r.out[0];
-    EXPECT_EQ(o.cls(), th::Double);
-    EXPECT_TRUE(o.is_complex());
-    EXPECT_EQ(o.rows(), 1u);
-    Z z{o.re(), o.im()};
-    if (z.im.empty()) z.im.assign(z.re.size(), 0.0);
-    return z;
-  }
-
   static th::Mex* bins_;
   static th::Mex* poly_;
-  static th::Mex* cf_;
 };
 
 th::Mex* Grid::bins_ = nullptr;
 th::Mex* Grid::poly_ = nullptr;
-th::Mex* Grid::cf_ = nullptr;
 
 struct BinCase {
   const char* what;
@@ -286,7 +241,7 @@ TEST_F(Grid, CurveTable) {
 
 // Coefficients are read with the stride n - 1: an (n - 1)-by-4 matrix, or its values as
 // one vector in the same order. Another matrix, or a vector with values to spare, would
-// be read from the wrong places or in part: refused, for both curves of the transform.
+// be read from the wrong places or in part: refused.
 TEST_F(Grid, CoefficientsReadWithBreaksStride) {
   const std::vector<double> breaks = {0, 1, 2};
   const std::vector<double> flat = {1, -1, 2, 5, 3, -6, 4, 7};
@@ -294,17 +249,8 @@ TEST_F(Grid, CoefficientsReadWithBreaksStride) {
   EXPECT_TRUE(th::same_bits(curve(0.25, 9, th::row(breaks), th::real(2, 4, flat)), want));
   EXPECT_TRUE(th::same_bits(curve(0.25, 9, th::row(breaks), th::row(flat)), want));
   EXPECT_TRUE(th::same_bits(want, plain_curve(0.25, 9, breaks, flat)));
-  std::vector<double> longer = flat;
-  longer.push_back(100);
-  longer.push_back(200);
   const th::Array H = th::scalar(0.25), C = th::scalar(9), B = th::row(breaks);
-  const th::Array good = th::real(2, 4, flat);
-  std::vector<th::Array> bad;
-  bad.push_back(th::real(4, 2, flat));
-  bad.push_back(th::real(5, 2, longer));
-  bad.push_back(th::column(longer));
-  bad.push_back(th::real(3, 4, std::vector<double>(12, 1)));
-  for (const th::Array& c : bad) {
+  for (const th::Array& c : grid_ref::bad_coefficient_shapes(flat)) {
     const std::string shape = std::to_string(c.rows()) + "-by-" + std::to_string(c.cols());
     SCOPED_TRACE(shape);
     const th::Result r = poly_->call({&H, &C, &B, &c});
@@ -312,9 +258,6 @@ TEST_F(Grid, CoefficientsReadWithBreaksStride) {
     EXPECT_EQ(r.message, "grid_poly3_c2: COEFS must be 2-by-4 (one row of four coefficients, "
                          "cubic first, per piece of the 3 breaks in BREAKS) or those 8 values as "
                          "one vector; it is " + shape + ".");
-    const th::Result z = cf_->call({&H, &C, &B, &good, &B, &c});
-    EXPECT_TRUE(z.raised("gridded_cf_c:badShape")) << th::describe(z);
-    EXPECT_EQ(z.message.rfind("gridded_cf_c: COEFS_IM must be 2-by-4", 0), 0u) << z.message;
   }
 }
 
@@ -349,102 +292,11 @@ TEST_F(Grid, CurveMatchesDirectEvaluation) {
   }
 }
 
-TEST_F(Grid, TransformIsExponentialOfTheTwoCurves) {
-  std::mt19937_64 rng(9);
-  std::uniform_real_distribution<double> u(-1, 1);
-  for (int trial = 0; trial < 100; ++trial) {
-    const double h = std::vector<double>{0.05, 0.5, 1.0 / 3}[trial % 3];
-    const int count = 1 + static_cast<int>(rng() % 200);
-    const int n = 2 + static_cast<int>(rng() % 12);
-    // Different breaks for the two curves, the same number of them.
-    std::vector<double> br, bi, cr, ci;
-    for (int m = 0; m < n; ++m) {
-      br.push_back(point(static_cast<int>(rng() % count), h) + (m % 2 ? 0 : -1e-11));
-      bi.push_back(point(static_cast<int>(rng() % count), h) + u(rng) * 0.1);
-    }
-    std::sort(br.begin(), br.end());
-    std::sort(bi.begin(), bi.end());
-    for (int m = 0; m < 4 * (n - 1); ++m) {
-      cr.push_back(u(rng));
-      ci.push_back(u(rng) * 10);
-    }
-    SCOPED_TRACE("trial " + std::to_string(trial));
-    const th::Array Br = trial % 2 ? th::column(br) : th::row(br), Bi = th::row(bi);
-    const th::Array Cr = th::real(n - 1, 4, cr), Ci = th::column(ci);
-    const std::vector<double> R = curve(h, count, Br, Cr), I = curve(h, count, Bi, Ci);
-    ASSERT_TRUE(th::same_bits(R, plain_curve(h, count, br, cr)));
-    ASSERT_TRUE(th::same_bits(I, plain_curve(h, count, bi, ci)));
-    const Z z = transform(h, count, Br, Cr, Bi, Ci);
-    std::vector<double> want_re, want_im;
-    for (int j = 0; j < count; ++j) {
-      const double e = std::exp(R[j]);
-      want_re.push_back(e * std::cos(I[j]));
-      want_im.push_back(e * std::sin(I[j]));
-    }
-    EXPECT_TRUE(th::same_bits(z.re, want_re));
-    EXPECT_TRUE(th::same_bits(z.im, want_im));
-  }
-}
-
-struct TransformCase {
-  const char* what;
-  double h, count;
-  std::vector<double> br, cr, bi, ci;
-  std::vector<double> want_re, want_im;
-};
-
-TEST_F(Grid, TransformTable) {
-  const double half_pi = 1.5707963267948966;
-  const double e2 = std::exp(0.5);
-  const std::vector<double> b = {0, 1, 2};
-  const std::vector<double> zero(8, 0.0);
-  const std::vector<TransformCase> cases = {
-      {"both curves zero: 1 + 0i", 0.5, 4, b, zero, b, zero, {1, 1, 1, 1}, {0, 0, 0, 0}},
-      {"constant r and 0", 1, 2, b, {0, 0, 0, 0, 0, 0, 0.5, 0.5}, b, zero, {e2, e2}, {0, 0}},
-      {"constant pi/2: real part tiny, not 0", 1, 2, b, {0, 0, 0, 0, 0, 0, 0.5, 0.5},
-       {-3, 0, 7}, {0, 0, 0, 0, 0, 0, half_pi, half_pi},
-       {e2 * std::cos(half_pi), e2 * std::cos(half_pi)}, {e2, e2}},
-      {"each curve places the point in its own breaks", 1, 2, {0, 1, 9}, {0, 0, 0, 0, 0, 0, 1, 2},
-       {0, 1 + 4e-11, 9}, {0, 0, 0, 0, 0, 0, 0, 3},
-       {std::exp(1.0) * std::cos(0.0), std::exp(2.0) * std::cos(0.0)},
-       {std::exp(1.0) * std::sin(0.0), std::exp(2.0) * std::sin(0.0)}},
-      {"1e-11 below an interior break: the later piece in each curve", 1 - 1e-11, 2,
-       {0, 1, 9}, {0, 0, 0, 0, 0, 0, 1, 2}, {0, 1, 9}, {0, 0, 0, 0, 0, 0, 0, 3},
-       {std::exp(1.0), std::exp(2.0) * std::cos(3.0)}, {0, std::exp(2.0) * std::sin(3.0)}},
-      {"NaN in the real curve makes both parts NaN", 1, 2, b, {0, 0, 0, 0, 0, 0, 0, nan}, b,
-       {0, 0, 0, 0, 0, 0, 1, 1}, {std::exp(0.0) * std::cos(1.0), nan},
-       {std::exp(0.0) * std::sin(1.0), nan}},
-      {"NaN in the imaginary curve makes both parts NaN", 1, 2, b, zero, b,
-       {0, 0, 0, 0, 0, 0, nan, 1}, {nan, std::cos(1.0)}, {nan, std::sin(1.0)}},
-      {"infinite exponent", 1, 1, b, {0, 0, 0, 0, 0, 0, inf, 0}, b, {0, 0, 0, 0, 0, 0, 0.5, 0},
-       {inf * std::cos(0.5)}, {inf * std::sin(0.5)}},
-      {"past the last break: the last pieces", 1, 4, b, {0, 0, 0, 0, 0, 0.5, 0, 0.5}, b,
-       zero, {std::exp(0.0), std::exp(0.5), std::exp(1.0), std::exp(1.5)}, {0, 0, 0, 0}},
-      {"count 0", 1, 0, b, zero, b, zero, {}, {}},
-      {"negative count", 1, -1, b, zero, b, zero, {}, {}},
-  };
-  for (const TransformCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    const Z z = transform(c.h, c.count, th::column(c.br), th::column(c.cr), th::row(c.bi),
-                          th::column(c.ci));
-    EXPECT_TRUE(th::same_bits(z.re, c.want_re)) << th::show(z.re) << " want " << th::show(c.want_re);
-    EXPECT_TRUE(th::same_bits(z.im, c.want_im)) << th::show(z.im) << " want " << th::show(c.want_im);
-  }
-}
-
-struct ErrorCase {
-  const char* what;
-  const th::Mex* m;
-  std::vector<const th::Array*> args;
-  const char* id;
-};
-
 TEST_F(Grid, ArgumentErrors) {
   const th::Array h = th::scalar(1), count = th::scalar(3), none = th::empty(0, 0);
   const th::Array br = th::row({0, 1, 2}), cf = th::column(std::vector<double>(8, 0.0));
   const th::Array short_cf = th::column(std::vector<double>(7, 0.0));
   const th::Array one = th::scalar(0), row0 = th::empty(1, 0);
-  const th::Array bi_short = th::row({0, 1}), ci = th::real(2, 4, std::vector<double>(8, 0.0));
   const th::Array huge = th::scalar(2147483648.0), nan_count = th::scalar(nan);
   const th::Array min_count = th::scalar(-2147483649.0);
   const th::Array i32 = th::of_class(th::Int32, 1, 3), cplx = th::complex(1, 1, {3}, {1});
@@ -466,27 +318,8 @@ TEST_F(Grid, ArgumentErrors) {
       {"curve: NaN count", poly_, {&h, &nan_count, &br, &cf}, "grid_poly3_c2:badCount"},
       {"curve: empty step", poly_, {&none, &count, &br, &cf}, "grid_poly3_c2:emptyInput"},
       {"curve: int32 coefficients", poly_, {&h, &count, &br, &i32}, "grid_poly3_c2:notDouble"},
-      {"transform: missing argument", cf_, {&h, &count, &br, &cf, &br},
-       "gridded_cf_c:notEnoughInputs"},
-      {"transform: one break", cf_, {&h, &count, &one, &cf, &br, &cf}, "gridded_cf_c:tooShort"},
-      {"transform: BREAKS_IM shorter", cf_, {&h, &count, &br, &cf, &bi_short, &ci},
-       "gridded_cf_c:tooShort"},
-      {"transform: COEFS_RE short", cf_, {&h, &count, &br, &short_cf, &br, &ci},
-       "gridded_cf_c:tooShort"},
-      {"transform: COEFS_IM short", cf_, {&h, &count, &br, &ci, &br, &short_cf},
-       "gridded_cf_c:tooShort"},
-      {"transform: count 2^31", cf_, {&h, &huge, &br, &cf, &br, &cf}, "gridded_cf_c:badCount"},
-      {"transform: empty count", cf_, {&h, &none, &br, &cf, &br, &cf}, "gridded_cf_c:emptyInput"},
   };
-  for (const ErrorCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    std::vector<const mxArray*> handles;
-    for (const th::Array* a : c.args) handles.push_back(a->get());
-    const th::Result r = c.m->call(handles);
-    EXPECT_TRUE(r.raised(c.id)) << th::describe(r);
-    EXPECT_TRUE(r.args_intact);
-    EXPECT_EQ(r.message.rfind(c.m->name() + ": ", 0), 0u) << r.message;
-  }
+  grid_ref::expect_errors(cases);
   // Counts and steps are read from the real part and the first element only.
   th::Array c3 = th::real(1, 2, {2.9, 100}), hh = th::real(2, 1, {0.5, 7});
   th::Result r = bins_->call({&hh, &c3, &br});
@@ -497,51 +330,20 @@ TEST_F(Grid, ArgumentErrors) {
   EXPECT_EQ(rc.out[0].rows(), 3u);
 }
 
-// BREAKS_IM may be longer than n: only its first n values are used.
-TEST_F(Grid, TransformUsesFirstNImaginaryBreaks) {
-  const th::Array br = th::row({0, 1, 2});
-  const th::Array cr = th::column({0, 0, 0, 0, 0, 0, 1, 2});
-  const th::Array ci = th::column({0, 0, 0, 0, 0, 0, 0.5, 0.25});
-  const Z a = transform(0.5, 5, br, cr, th::row({0, 1, 2}), ci);
-  const Z b = transform(0.5, 5, br, cr, th::row({0, 1, 2, -100, 100}), ci);
-  EXPECT_TRUE(th::same_bits(a.re, b.re));
-  EXPECT_TRUE(th::same_bits(a.im, b.im));
-}
-
 // Arbitrary shapes, lengths and values, sorted or not: every call either returns cleanly
 // with outputs of the defined shape or raises an error of its own; none faults.
 TEST_F(Grid, HostileArgumentsNeverFault) {
   std::mt19937_64 rng(77);
-  const double values[] = {0, 1, -1, 0.5, 3e-11, -3e-11, 1e20, -1e20, -1e21, inf, -inf, nan, 7};
-  const double steps[] = {1, -1, 0, 0.25, nan, inf, -inf, 1e-300, 1e300, -1e22};
-  const double counts[] = {-1, 0, 1, 3, 2.5, 17, nan, inf, 1e10, -1e10};
-  auto array = [&](int max_dim) {
-    const int m = static_cast<int>(rng() % (max_dim + 1)), n = static_cast<int>(rng() % 3);
-    std::vector<double> v(static_cast<std::size_t>(m * n));
-    for (double& x : v) x = values[rng() % std::size(values)];
-    if (rng() % 2) std::sort(v.begin(), v.end());
-    return v.empty() ? th::empty(m, n) : th::real(m, n, v);
-  };
+  grid_ref::Hostile any(rng);
   for (int trial = 0; trial < 3000; ++trial) {
-    const th::Array h = th::scalar(steps[rng() % std::size(steps)]);
-    const double c = counts[rng() % std::size(counts)];
+    const th::Array h = th::scalar(any.step());
+    const double c = any.count();
     const th::Array count = th::scalar(c);
-    const th::Array br = array(6), cr = array(24), bi = array(6), ci = array(24);
-    const th::Mex* m = trial % 3 == 0 ? bins_ : trial % 3 == 1 ? poly_ : cf_;
-    const th::Result r = m == bins_ ? m->call({&h, &count, &br})
-                         : m == poly_ ? m->call({&h, &count, &br, &cr})
-                                      : m->call({&h, &count, &br, &cr, &bi, &ci});
-    ASSERT_TRUE(r.fault.empty()) << m->name() << ": " << th::describe(r);
-    ASSERT_TRUE(r.args_intact) << m->name();
-    if (!r.ok) {
-      ASSERT_EQ(r.id.rfind(m->name() + ":", 0), 0u) << r.id;
-      continue;
-    }
-    ASSERT_TRUE(r.clean()) << m->name() << ": " << th::describe(r);
-    const std::size_t points = c >= 1 ? static_cast<std::size_t>(c) : 0;
-    const th::Array& o = r.out[0];
-    EXPECT_EQ(o.numel(), points) << m->name();
-    EXPECT_EQ(m == bins_ ? o.cols() : o.rows(), 1u) << m->name();
+    const th::Array br = any.array(6), cr = any.array(24);
+    const th::Mex* m = trial % 2 == 0 ? bins_ : poly_;
+    const th::Result r = m == bins_ ? m->call({&h, &count, &br}) : m->call({&h, &count, &br, &cr});
+    grid_ref::expect_clean_or_own_error(*m, r, c, m == bins_);
+    if (HasFatalFailure()) return;
   }
 }
 
