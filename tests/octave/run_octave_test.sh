@@ -6,7 +6,7 @@
 # build's list) in FOLDER, or FILE (another program the test calls) is missing.
 set -uo pipefail
 octave=$1 file=$2 folder=$3 src=$4 extra=${5:-}
-: "${CIRJUMP_FUNCTIONS:?the build's list of functions is not set}"
+: "${CIRJUMP_FUNCTIONS:?is not set (the functions of the build)}"
 missing=0
 for need in "$file" $extra; do
   [ -e "$need" ] || { echo "missing: $need"; missing=1; }
