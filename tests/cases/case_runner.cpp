@@ -53,17 +53,65 @@ struct Case {
   std::string expect_message;  // text the error's message must contain, if given
 };
 
-// A value agrees if it is within `ulps` units in the last place of the largest magnitude
-// at its position among the case's outputs: for a complex result the larger of its real
-// and imaginary parts, for a real one the value itself.
+// How far the two builds' values may lie apart, in the unit that fits how the output is
+// read:
+//   part   units in the last place of the element's larger part: the largest magnitude at
+//          its position among the case's outputs (for a complex result the larger of its
+//          real and imaginary parts, for a real result the value itself)
+//   value  units in the last place of the value itself
+//   abs    units of 2^-52, absolute: for a probability, and for an exponent (a change d
+//          in the exponent is a relative change d in its exponential)
+//   largest  units in the last place of the largest magnitude among all of the case's
+//          outputs: for a vector whose entries are no probabilities but are read together
+enum class Metric { Part, Value, Abs, Largest };
+
 struct Tolerance {
-  double ulps = 0;
+  double amount = 0;
+  Metric metric = Metric::Part;
 };
+
+const char* metric_name(Metric m) {
+  switch (m) {
+    case Metric::Part:
+      return "ulps of the element's larger part";
+    case Metric::Value:
+      return "ulps of the value";
+    case Metric::Largest:
+      return "ulps of the largest entry";
+    default:
+      return "units of 2^-52";
+  }
+}
 
 struct Table {
   std::vector<Case> cases;
+  // Keyed by function, or by function/label-prefix for the cases whose labels start so
+  // (the longest matching prefix wins).
   std::map<std::string, Tolerance> tolerance;
 };
+
+// The rule a case is compared by, and its key in the table; null where the function has
+// none (bit for bit).
+const Tolerance* tolerance_for(const Table& table, const Case& c, std::string& key) {
+  const Tolerance* best = nullptr;
+  std::size_t best_len = 0;
+  const std::string stem = c.function + "/";
+  for (const auto& [k, tol] : table.tolerance) {
+    if (k == c.function && best == nullptr) {
+      best = &tol;
+      key = k;
+    } else if (k.compare(0, stem.size(), stem) == 0) {
+      const std::string prefix = k.substr(stem.size());
+      if (c.label.compare(0, prefix.size(), prefix) == 0 && prefix.size() + 1 > best_len) {
+        best = &tol;
+        best_len = prefix.size() + 1;
+        key = k;
+      }
+    }
+  }
+  if (best == nullptr) key = c.function;
+  return best;
+}
 
 [[noreturn]] void fail_at(const std::string& file, int line, const std::string& what) {
   throw std::runtime_error(file + ":" + std::to_string(line) + ": " + what);
@@ -252,7 +300,7 @@ std::vector<std::string> tokens(const std::string& line) {
   return t;
 }
 
-// The table format: "tolerance F ULPS" lines, and cases of the form
+// The table format: "tolerance F[/LABEL_PREFIX] AMOUNT METRIC" lines, and cases of the form
 //   case FUNCTION LABEL [nlhs=N] [exact]
 //     one argument form per line, in argument order
 //     expect K FORM | expect error ID [TEXT]
@@ -269,8 +317,13 @@ Table read_table(const std::string& file) {
     const auto t = tokens(text);
     if (t.empty()) continue;
     if (open == nullptr) {
-      if (t[0] == "tolerance" && t.size() == 3) {
-        table.tolerance[t[1]] = {parse_value(t[2], file, n)};
+      if (t[0] == "tolerance" && t.size() == 4) {
+        static const std::map<std::string, Metric> metrics = {
+            {"part", Metric::Part}, {"value", Metric::Value}, {"abs", Metric::Abs},
+            {"largest", Metric::Largest}};
+        const auto m = metrics.find(t[3]);
+        if (m == metrics.end()) fail_at(file, n, "unknown metric " + t[3]);
+        table.tolerance[t[1]] = {parse_value(t[2], file, n), m->second};
       } else if (t[0] == "case" && t.size() >= 3) {
         table.cases.emplace_back();
         open = &table.cases.back();
@@ -610,25 +663,43 @@ double ulps_between(double a, double b) {
 struct Stats {
   int cases = 0, failed = 0;
   long values = 0, differing = 0;
-  double elem = 0, norm = 0;      // largest elementwise and normwise distance
-  std::string elem_where, where;  // the cases they come from
+  const Tolerance* rule = nullptr;  // null: bit for bit
+  double worst = 0, part = 0, value = 0;  // largest distance by the rule, in ulps of the
+                                          // larger part, in ulps of the value itself
+  std::string worst_where, part_where, value_where;  // the cases they come from
 };
+
+void note(double d, const std::string& where, double& max, std::string& max_where) {
+  if (d > max) {
+    max = d;
+    max_where = where;
+  }
+}
 
 int compare(const Table& table, const std::string& file_a, const std::string& file_b,
             const std::string& only, bool all_exact) {
   const auto a_all = read_results(file_a);
   const auto b_all = read_results(file_b);
+  // One line of statistics per rule: per function, and per labelled group that has a rule
+  // of its own.
   std::map<std::string, Stats> stats;
   std::vector<std::string> order;
+  std::string key;
   auto bad = [&](const Case& c, const std::string& what) {
-    ++stats[c.function].failed;
+    ++stats[key].failed;
     std::printf("DIFFER %s %s (line %d): %s\n", c.function.c_str(), c.label.c_str(), c.line,
                 what.c_str());
   };
   for (const Case& c : table.cases) {
     if (!only.empty() && c.function != only) continue;
-    if (stats.count(c.function) == 0) order.push_back(c.function);
-    Stats& st = stats[c.function];
+    const Tolerance* rule = tolerance_for(table, c, key);
+    if (all_exact || c.exact) rule = nullptr;
+    if (stats.count(key) == 0) {
+      order.push_back(key);
+      stats[key].rule = all_exact ? nullptr : rule;
+    }
+    Stats& st = stats[key];
+    if (rule != nullptr) st.rule = rule;  // a case marked exact does not set the line's rule
     auto ia = a_all.find(c.function + " " + c.label);
     auto ib = b_all.find(c.function + " " + c.label);
     if (ia == a_all.end() || ib == b_all.end()) {
@@ -657,19 +728,20 @@ int compare(const Table& table, const std::string& file_a, const std::string& fi
       bad(c, "different numbers of outputs");
       continue;
     }
-    const auto tol_it = table.tolerance.find(c.function);
-    const bool exact = all_exact || c.exact || tol_it == table.tolerance.end();
-    const Tolerance tol = exact ? Tolerance{} : tol_it->second;
     // The scale of element i: the largest magnitude at position i among the case's
     // outputs in both builds, so the real and the imaginary part of one complex result
     // (two outputs, or one complex output) are judged against the larger of the two.
     std::vector<double> scale;
+    double largest = 0;
     for (const auto* side : {&a, &b})
       for (const Out& o : side->outs)
         for (const auto* part : {&o.re, &o.im}) {
           if (scale.size() < part->size()) scale.resize(part->size(), 0.0);
           for (std::size_t i = 0; i < part->size(); ++i)
-            if (std::isfinite((*part)[i])) scale[i] = std::max(scale[i], std::fabs((*part)[i]));
+            if (std::isfinite((*part)[i])) {
+              scale[i] = std::max(scale[i], std::fabs((*part)[i]));
+              largest = std::max(largest, std::fabs((*part)[i]));
+            }
         }
     for (std::size_t k = 0; k < a.outs.size(); ++k) {
       const Out& x = a.outs[k];
@@ -683,32 +755,39 @@ int compare(const Table& table, const std::string& file_a, const std::string& fi
         ++st.values;
         if (bits_of(u) == bits_of(v)) return;
         ++st.differing;
-        double elem = HUGE_VAL, norm = HUGE_VAL;
-        if (std::isnan(u) && std::isnan(v))
-          elem = norm = exact ? HUGE_VAL : 0;
-        else if (std::isfinite(u) && std::isfinite(v)) {
-          elem = ulps_between(u, v);
-          norm = std::fabs(u - v) / (std::nextafter(scale[i], HUGE_VAL) - scale[i]);
-        }
-        if (!std::isnan(u) || !std::isnan(v)) {
-          // Elementwise distances are reported for values that are not rounding noise
-          // beside the other part of the same result (an imaginary part of 1e-17 next to
-          // a real part near 1, say); every value enters the scaled distance.
-          if (std::max(std::fabs(u), std::fabs(v)) >= scale[i] * 0x1p-26 && elem > st.elem) {
-            st.elem = elem;
-            st.elem_where = c.label;
+        double by_part = HUGE_VAL, by_value = HUGE_VAL, worst = HUGE_VAL;
+        if (std::isnan(u) && std::isnan(v)) {
+          // Two NaNs agree where values may differ at all; their bits come from the
+          // order of operations that produced them (the table of cases pins those).
+          by_part = by_value = worst = rule == nullptr ? HUGE_VAL : 0;
+        } else if (std::isfinite(u) && std::isfinite(v)) {
+          const double diff = std::fabs(u - v);
+          by_part = diff / (std::nextafter(scale[i], HUGE_VAL) - scale[i]);
+          by_value = ulps_between(u, v);
+          switch (rule == nullptr ? Metric::Value : rule->metric) {
+            case Metric::Part:
+              worst = by_part;
+              break;
+            case Metric::Value:
+              worst = by_value;
+              break;
+            case Metric::Abs:
+              worst = diff / 0x1p-52;
+              break;
+            case Metric::Largest:
+              worst = diff / (std::nextafter(largest, HUGE_VAL) - largest);
+              break;
           }
-          if (norm > st.norm) {
-            st.norm = norm;
-            st.where = c.label;
-          }
         }
-        if (!(norm <= tol.ulps)) {
-          char msg[240];
-          std::snprintf(
-              msg, sizeof msg,
-              "output %zu element %zu%s: %.17g against %.17g (%.3g ulps, %.3g ulps of %.3g)", k + 1,
-              i + 1, part, u, v, elem, norm, scale[i]);
+        note(worst, c.label, st.worst, st.worst_where);
+        note(by_part, c.label, st.part, st.part_where);
+        note(by_value, c.label, st.value, st.value_where);
+        if (rule == nullptr || !(worst <= rule->amount)) {
+          char msg[300];
+          std::snprintf(msg, sizeof msg,
+                        "output %zu element %zu%s: %.17g against %.17g (%.3g ulps, %.3g ulps of "
+                        "the larger part %.3g, %.3g by the rule)",
+                        k + 1, i + 1, part, u, v, by_value, by_part, scale[i], worst);
           bad(c, msg);
         }
       };
@@ -720,21 +799,25 @@ int compare(const Table& table, const std::string& file_a, const std::string& fi
   for (const std::string& f : order) {
     const Stats& st = stats[f];
     failed += st.failed;
-    const auto tol_it = table.tolerance.find(f);
-    std::string rule = all_exact || tol_it == table.tolerance.end()
-                           ? "bit for bit"
-                           : "within " + std::to_string(static_cast<int>(tol_it->second.ulps)) +
-                                 " ulps of the element's larger part";
     if (st.cases == 0) {
-      std::printf("%-22s not compared: not built in both\n", f.c_str());
+      std::printf("%-34s not compared: not built in both\n", f.c_str());
       continue;
     }
+    char rule[120] = "bit for bit";
+    if (st.rule != nullptr)
+      std::snprintf(rule, sizeof rule, "within %.6g %s", st.rule->amount, metric_name(st.rule->metric));
+    char worst[160] = "";
+    if (st.rule != nullptr)
+      std::snprintf(worst, sizeof worst, "largest %.4g %s%s%s; ", st.worst,
+                    metric_name(st.rule->metric), st.worst_where.empty() ? "" : " in ",
+                    st.worst_where.c_str());
     std::printf(
-        "%-22s %3d cases, %6ld values, %5ld differ; largest difference %.3g ulps of the "
-        "element's larger part%s%s (%.3g ulps of the value itself%s%s); rule: %s; %s\n",
-        f.c_str(), st.cases, st.values, st.differing, st.norm, st.where.empty() ? "" : " in ",
-        st.where.c_str(), st.elem, st.elem_where.empty() ? "" : " in ", st.elem_where.c_str(),
-        rule.c_str(), st.failed == 0 ? "agree" : "DISAGREE");
+        "%-34s %4d cases, %7ld values, %6ld differ; %s(%.4g ulps of the element's larger part%s%s, "
+        "%.4g ulps of the value%s%s); rule: %s; %s\n",
+        f.c_str(), st.cases, st.values, st.differing, worst, st.part,
+        st.part_where.empty() ? "" : " in ", st.part_where.c_str(), st.value,
+        st.value_where.empty() ? "" : " in ", st.value_where.c_str(), rule,
+        st.failed == 0 ? "agree" : "DISAGREE");
   }
   return failed == 0 ? 0 : 1;
 }
