@@ -228,9 +228,9 @@ void utilities() {
           poly.add_all(v);
           grid_exp(o1.data(), o2.data(), v.data(), a.data(), count);
           gexp.add_all(o1), gexp.add_all(o2);
-          // gridded_cf over the same curve twice (its breaks and values), with the values
-          // as the exponent's real part and a's as the grid exponential's imaginary part:
-          // the same calls, so it must give grid_exp's bits above.
+          // gridded_cf_c's kernel over the same curve twice (its breaks and values), with
+          // the values as the exponent's real part and a's as the grid exponential's
+          // imaginary part: the same calls, so it must give grid_exp's bits above.
           if (count > 0) {
             std::vector<double> zr(n), zi(n), values(gridded_cf_scratch(count));
             std::vector<std::int32_t> pieces(gridded_cf_scratch(count));
@@ -268,6 +268,7 @@ void utilities() {
 }
 
 void distributions() {
+  // wrapper_loss_dist is mixed_default_pmf3's kernel.
   Digest cond, factor, sector, mixed;
   std::mt19937_64 g(77);
   std::uniform_real_distribution<double> U(0.0, 1.0);

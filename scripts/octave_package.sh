@@ -31,17 +31,30 @@ Depends: octave (>= 7.3.0)
 License: MIT
 DESC
 cp "$src/LICENSE" "$root/COPYING"
+# INDEX: the groups and functions of the overview help/Contents.m, which must list
+# exactly the extensions named (the build's list), and its example.
+index=$(awk '
+  /^% [^ ]/ { heading = substr($0, 3); next }
+  match($0, /^%   [A-Za-z_0-9\/]+ +- /) {
+    split($0, f, " "); n = f[2]; sub(/.*\//, "", n)
+    if (!(heading in seen)) { seen[heading] = 1; order[++groups] = heading }
+    entries[heading] = entries[heading] " " n
+  }
+  END { for (g = 1; g <= groups; g++) print order[g] "\t" entries[order[g]] }
+' "$src/help/Contents.m")
+listed=$(printf '%s\n' "$index" | cut -f2 | tr ' ' '\n' | grep -v '^$' | sort)
+wanted=$(printf '%s\n' "${names[@]}" credit_portfolio_demo | sort)
+if [ "$listed" != "$wanted" ]; then
+  echo "help/Contents.m does not list exactly the extensions and the demo packaged:" >&2
+  diff <(echo "$wanted") <(echo "$listed") >&2
+  exit 1
+fi
 {
   echo "cirjump >> Jump-CIR credit-portfolio kernels"
-  echo "Transforms"
-  echo " cirjump_cf_c cirjump_logcf_c cirjump_quarterly_c cirjump_timed_c gridded_cf_c"
-  echo "Default-count distributions"
-  echo " factor_default_pmf_c2 sector_default_pmf_c mixed_default_pmf3"
-  echo "Sorted-vector and curve utilities"
-  echo " grid_bin_index_c2 grid_poly3_c2 ordered_find_c ordered_merge_c preceding_index_c"
-  echo " running_peak_c active_bounds_c rank_positions density_tidy_c"
-  echo "Example"
-  echo " credit_portfolio_demo"
+  printf '%s\n' "$index" | while IFS=$'\t' read -r heading entries; do
+    echo "$heading"
+    echo "$entries" | fold -s -w 78 | sed 's/^ *//; s/ *$//; s/^/ /'
+  done
 } > "$root/INDEX"
 cp "$src/packaging/octave/post_install.m" "$root/"
 # The help texts, and the folder overview under the name a user of the install folder

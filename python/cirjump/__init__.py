@@ -1,6 +1,6 @@
 """cirjump: jump-CIR transforms and default-count distributions for credit portfolios.
 
-The seventeen compiled kernels of the cirjump MATLAB and Octave extension functions, for
+The compiled kernels of the cirjump MATLAB and Octave extension functions, for
 NumPy users, with the same results bit for bit. Inside each function's model the results
 are exactly as defined, NaN and infinity included, with no message; arguments a function
 cannot take raise :class:`cirjump.Error` (a ``ValueError``), or for a wrong type its

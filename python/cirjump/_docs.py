@@ -1,4 +1,4 @@
-"""Docstrings of the seventeen functions, read by cirjump._core when it is imported.
+"""Docstrings of the functions, read by cirjump._core when it is imported.
 
 Each starts with the call signature in the form CPython reads for built-in functions
 (``name(args)`` then a ``--`` line), so that ``help()`` and ``inspect.signature`` show

@@ -1,4 +1,4 @@
-// The seventeen functions for Python: each takes its arguments, checks them, creates its
+// The functions for Python: each takes its arguments, checks them, creates its
 // outputs and calls the same kernels as the MATLAB gateways, with the GIL released.
 // Positions come back 0-based with -1 for none; counts and ranks keep their values.
 #define CIRJUMP_IMPORTS_NUMPY
@@ -651,7 +651,7 @@ PyMethodDef methods[] = {
     {nullptr, nullptr, 0, nullptr}};
 
 PyModuleDef module = {PyModuleDef_HEAD_INIT, "cirjump._core",
-                      "The seventeen kernels of cirjump (use the cirjump package).", -1, methods,
+                      "The kernels of cirjump (use the cirjump package).", -1, methods,
                       nullptr, nullptr, nullptr, nullptr};
 
 }  // namespace

@@ -384,7 +384,7 @@ struct Out {
 };
 
 struct Outcome {
-  bool skipped = false;
+  bool not_built = false;
   std::string status;  // ok, error, fault
   std::string id, message, fault, unclean;
   std::vector<std::string> inputs;
@@ -435,7 +435,7 @@ int run(const Table& table, const std::string& results) {
   for (const Case& c : table.cases) {
     out << "case " << c.function << " " << c.label << "\n";
     if (loaded.count(c.function) == 0 && missing.count(c.function) == 0) {
-      // A deliverable that is not built here is skipped; one that is built must load.
+      // A deliverable that is not built here fails its cases; one that is built must load.
       if (!std::ifstream(th::mex_dir() + "/" + c.function + suffix)) {
         missing[c.function] = th::mex_dir() + "/" + c.function + suffix;
       } else {
@@ -447,7 +447,7 @@ int run(const Table& table, const std::string& results) {
       }
     }
     if (missing.count(c.function) != 0) {
-      out << "skipped\n";
+      out << "not_built\n";
       continue;
     }
     if (unloadable.count(c.function) != 0) {
@@ -518,8 +518,8 @@ std::map<std::string, Outcome> read_results(const std::string& file) {
       continue;
     }
     if (cur == nullptr) fail_at(file, n, "line before the first case");
-    if (word == "skipped")
-      cur->skipped = true;
+    if (word == "not_built")
+      cur->not_built = true;
     else if (word == "in")
       cur->inputs.push_back(rest);
     else if (word == "ok")
@@ -575,7 +575,7 @@ std::string shape(std::size_t m, std::size_t n) {
 
 int check(const Table& table, const std::string& results) {
   const auto outcomes = read_results(results);
-  int failures = 0, skipped = 0;
+  int failures = 0;
   auto bad = [&](const Case& c, const std::string& what) {
     ++failures;
     std::printf("FAIL %s %s (line %d): %s\n", c.function.c_str(), c.label.c_str(), c.line,
@@ -588,8 +588,8 @@ int check(const Table& table, const std::string& results) {
       continue;
     }
     const Outcome& o = it->second;
-    if (o.skipped) {
-      ++skipped;
+    if (o.not_built) {
+      bad(c, "not built in this build");
       continue;
     }
     if (o.status == "fault") bad(c, "memory fault: " + o.fault);
@@ -645,8 +645,7 @@ int check(const Table& table, const std::string& results) {
       }
     }
   }
-  std::printf("%s: %zu cases, %d not built here, %d failed\n", results.c_str(), table.cases.size(),
-              skipped, failures);
+  std::printf("%s: %zu cases, %d failed\n", results.c_str(), table.cases.size(), failures);
   return failures == 0 ? 0 : 1;
 }
 
@@ -664,7 +663,7 @@ double ulps_between(double a, double b) {
 }
 
 struct Stats {
-  int cases = 0, skipped = 0, failed = 0;
+  int cases = 0, failed = 0;
   long values = 0, differing = 0;
   const Tolerance* rule = nullptr;  // null: bit for bit
   double worst = 0, part = 0, value = 0;  // largest distance by the rule, in ulps of the
@@ -711,13 +710,8 @@ int compare(const Table& table, const std::string& file_a, const std::string& fi
     }
     const Outcome& a = ia->second;
     const Outcome& b = ib->second;
-    if (a.skipped && b.skipped) {
-      ++st.skipped;
-      continue;
-    }
-    if (a.skipped || b.skipped) {
-      bad(c, std::string("built in only one of the builds (not in ") + (a.skipped ? file_a : file_b) +
-                 ")");
+    if (a.not_built || b.not_built) {
+      bad(c, std::string("not built for ") + (a.not_built ? file_a : file_b));
       continue;
     }
     ++st.cases;
@@ -808,8 +802,7 @@ int compare(const Table& table, const std::string& file_a, const std::string& fi
     const Stats& st = stats[f];
     failed += st.failed;
     if (st.cases == 0) {
-      std::printf("%-34s not compared: not built in both (%d cases skipped)\n", f.c_str(),
-                  st.skipped);
+      std::printf("%-34s not compared: not built in both\n", f.c_str());
       continue;
     }
     char rule[120] = "bit for bit";

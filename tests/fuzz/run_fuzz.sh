@@ -17,8 +17,9 @@ case $mode in
     shopt -s nullglob
     inputs=("$corpus"/*)
     if [ ${#inputs[@]} -eq 0 ]; then
-      echo "$name: no committed inputs"
-      exit 0
+      # Every deliverable has its corpus: an empty one would replay nothing and pass.
+      echo "$name: no committed inputs in $corpus"
+      exit 1
     fi
     set +e
     "$target" -artifact_prefix="$artifacts/" "${inputs[@]}" >"$artifacts/replay.log" 2>&1

@@ -1,4 +1,4 @@
-%!shared P, misuse, outputs
+%!shared P, misuse
 %! P = {0.02, 0.8, 0.03, 0.15, 0.4, 0.02, 5};
 %! a = [0.5 1 2]; w = [0.99 0.98 0.97];
 %! # Calls that would leave some of an argument unread: function, arguments, the
@@ -32,31 +32,10 @@
 %!   "rank_positions",        {[1 2; 3 4], 2},                                  "SAMPLE", "2-by-2"
 %!   "density_tidy_c",        {[1 2; 3 4], 0.1},                                "DENSITY", "2-by-2"
 %! };
-%! # One call that works, and how many outputs the function has.
-%! outputs = {
-%!   "cirjump_cf_c",          {[-1; 0.5], [0; 3], P{:}},                        2
-%!   "cirjump_logcf_c",       {[-1; 0.5], [0; 3], P{:}},                        2
-%!   "cirjump_quarterly_c",   {0.02, 0.8, 0.03, 0.15, 0.4, 0.02, 1, -1},        1
-%!   "cirjump_timed_c",       {0.02, 0.8, 0.03, 0.15, 0.4, 0.02, -1, [1 2]},    1
-%!   "gridded_cf_c",          {0.5, 4, [0 1], [1 2 3 4], [0 1], [1 2 3 4]},     1
-%!   "factor_default_pmf_c2", {a, w, 0.3},                                      1
-%!   "sector_default_pmf_c",  {a, w, 0.3, [1 1 2], [1 1 1], [0.1 0.2], [0 0]},  1
-%!   "mixed_default_pmf3",    {a, w, [0 1 2], ones(2, 2)},                      1
-%!   "grid_bin_index_c2",     {0.5, 4, [0 1]},                                  1
-%!   "grid_poly3_c2",         {0.5, 4, [0 1], [1 2 3 4]},                       1
-%!   "ordered_find_c",        {[1 2], [2 3]},                                   2
-%!   "ordered_merge_c",       {[1 2], [2 3]},                                   1
-%!   "preceding_index_c",     {[1 2], [2 3]},                                   1
-%!   "running_peak_c",        {[3 1 4]},                                        1
-%!   "active_bounds_c",       {[1 2 3], 1, 2},                                  2
-%!   "rank_positions",        {[1 2], [2 3]},                                   1
-%!   "density_tidy_c",        {[1 2 1], 0.5},                                   1
-%! };
 
 %!test  # shapes that would leave data unread raise badShape, naming the argument and shape
 %! for k = 1:rows (misuse)
 %!   [fn, args, name, shape] = misuse{k, :};
-%!   if (exist (fn) != 3) continue; endif
 %!   try
 %!     feval (fn, args{:});
 %!     error ("%s accepted a %s %s", fn, shape, name);
@@ -69,9 +48,10 @@
 %! endfor
 
 %!test  # asking for more outputs than a function has raises tooManyOutputs
-%! for k = 1:rows (outputs)
-%!   [fn, args, n] = outputs{k, :};
-%!   if (exist (fn) != 3) continue; endif
+%! calls = sample_calls ();
+%! for fn = function_names ()
+%!   fn = fn{1};
+%!   [args, n] = deal (calls.(fn){:});
 %!   out = cell (1, n);
 %!   [out{:}] = feval (fn, args{:});     # as many as it has: fine
 %!   out = cell (1, n + 1);
@@ -86,26 +66,19 @@
 %! endfor
 
 %!test  # vectors either way round, and empty arrays of any shape, are still accepted
-%! if (exist ("ordered_find_c") == 3)
-%!   [f1, p1] = ordered_find_c ([1 2 3], [2 3 4]);
-%!   [f2, p2] = ordered_find_c ([1; 2; 3], [2; 3; 4]);
-%!   assert ([f1 p1], [f2 p2]);
-%!   [f, p] = ordered_find_c (zeros (2, 0), zeros (0, 3));
-%!   assert (size (f), [0 1]);
-%! endif
-%! if (exist ("factor_default_pmf_c2") == 3)
-%!   # A either way round; X is its first element.
-%!   assert (factor_default_pmf_c2 ([0.5; 1], [0.9 0.8], [0.3 7]), ...
-%!           factor_default_pmf_c2 ([0.5 1], [0.9 0.8], 0.3));
-%! endif
-%! if (exist ("grid_poly3_c2") == 3)
-%!   # Coefficients as a matrix or as the same values in one vector.
-%!   c = [1 2 3 4; 5 6 7 8];
-%!   assert (grid_poly3_c2 (0.5, 5, [0 1 2], c), grid_poly3_c2 (0.5, 5, [0; 1; 2], c(:)'));
-%! endif
+%! [f1, p1] = ordered_find_c ([1 2 3], [2 3 4]);
+%! [f2, p2] = ordered_find_c ([1; 2; 3], [2; 3; 4]);
+%! assert ([f1 p1], [f2 p2]);
+%! [f, p] = ordered_find_c (zeros (2, 0), zeros (0, 3));
+%! assert (size (f), [0 1]);
+%! # A either way round; X is its first element.
+%! assert (factor_default_pmf_c2 ([0.5; 1], [0.9 0.8], [0.3 7]), ...
+%!         factor_default_pmf_c2 ([0.5 1], [0.9 0.8], 0.3));
+%! # Coefficients as a matrix or as the same values in one vector.
+%! c = [1 2 3 4; 5 6 7 8];
+%! assert (grid_poly3_c2 (0.5, 5, [0 1 2], c), grid_poly3_c2 (0.5, 5, [0; 1; 2], c(:)'));
 
 %!test  # running_peak_c keeps every dimension of its argument
-%! if (exist ("running_peak_c") != 3) return; endif
 %! x = reshape ([3 1 4 1 5 9 2 6 5 3 5 8], 2, 3, 2);
 %! p = running_peak_c (x);
 %! assert (size (p), [2 3 2]);

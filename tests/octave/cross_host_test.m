@@ -1,7 +1,6 @@
 %!test  # the same calls give the same bits through Octave and through the MATLAB-ABI
 %!      # test host (.mexa64): outputs, classes, shapes, and identifiers of errors
 %! replay = getenv ("CIRJUMP_REPLAY");
-%! folder = getenv ("CIRJUMP_FOLDER");
 %! calls = sample_calls ();
 %! extra = {
 %!   "cirjump_cf_c",        {[NaN; 0; 1e-10; -0], [0; NaN; 0; 0], 0.02, 0.8, 0.03, 0, 0.4, ...
@@ -33,11 +32,9 @@
 %!   "grid_poly3_c2",       {1, 2, 5, [1 2 3 4]}, 1
 %!   "mixed_default_pmf3",  {[1 2], [1 1], [0 1 2], ones(3, 1)}, 1
 %! };
-%! names = fieldnames (calls);
+%! names = function_names ()';
 %! todo = [names, cellfun(@(n) calls.(n){1}, names, "uniformoutput", false), ...
 %!         cellfun(@(n) calls.(n){2}, names, "uniformoutput", false); extra];
-%! todo = todo(cellfun (@(n) isfile (fullfile (folder, [n ".mex"])), todo(:, 1)), :);
-%! assert (rows (todo) > 0);
 %! infile = [tempname() ".in"]; outfile = [tempname() ".out"];
 %! fid = fopen (infile, "w");
 %! for k = 1:rows (todo)

@@ -49,12 +49,10 @@
 %!   assert (! isempty (strfind (which ("credit_portfolio_demo"), tmp)));
 %!   assert (! isempty (get_help_text ("credit_portfolio_demo")));
 %!   calls = sample_calls ();
-%!   names = fieldnames (calls);
-%!   built = names(cellfun (@(n) isfile (fullfile (folder, [n ".mex"])), names));
-%!   assert (numel (built) > 0);
+%!   names = function_names ();
 %!   from_pkg = struct ();
-%!   for k = 1:numel (built)
-%!     fn = built{k};
+%!   for k = 1:numel (names)
+%!     fn = names{k};
 %!     check (exist (fn), 3, fn);
 %!     assert (! isempty (strfind (which (fn), tmp)), which (fn));
 %!     assert (! isempty (get_help_text (fn)), fn);
@@ -66,8 +64,8 @@
 %!   endfor
 %!   pkg ("unload", "cirjump");
 %!   addpath (folder);
-%!   for k = 1:numel (built)
-%!     fn = built{k};
+%!   for k = 1:numel (names)
+%!     fn = names{k};
 %!     assert (isempty (strfind (which (fn), tmp)), which (fn));
 %!     [args, nout] = deal (calls.(fn){:});
 %!     out = cell (1, nout);

@@ -18,7 +18,6 @@
 
 %!test  # with worker threads allowed every deliverable that shares out its work gives
 %!      # the bits of the call on Octave's thread alone
-%! folder = getenv ("CIRJUMP_FOLDER");
 %! rand ("seed", 3);
 %! m = 1000;
 %! x0 = 0.1 * rand (m, 1); kappa = 2 * rand (m, 1); theta = 0.1 * rand (m, 1);
@@ -40,8 +39,6 @@
 %!       flipud(coefs)}, 1
 %!   "mixed_default_pmf3",  {a, w, -2 + 0.3 * (0:50), rand(5, 50)}, 1
 %! };
-%! calls = calls(cellfun (@(n) isfile (fullfile (folder, [n ".mex"])), calls(:, 1)), :);
-%! assert (rows (calls) > 0);
 %! unwind_protect
 %!   for c = 1:rows (calls)
 %!     [name, args, nout] = calls{c, :};

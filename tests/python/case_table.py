@@ -92,8 +92,8 @@ def read_results(path):
             if t[0] == "case":
                 cur = Case(t[1], t[2])
                 cases.append(cur)
-            elif t[0] == "skipped":
-                cur.status = "skipped"
+            elif t[0] == "not_built":
+                cur.status = "not_built"
             elif t[0] == "in" and t[2] != "dims":
                 cls = t[2] if t[2] == "sparse" else int(t[2])
                 m, n = int(t[3]), int(t[4])

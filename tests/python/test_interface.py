@@ -4,6 +4,7 @@ result types, NumPy's own functions as references, threads, docstrings, the buil
 import concurrent.futures
 import doctest
 import inspect
+import os
 import random
 import pydoc
 import re
@@ -282,12 +283,16 @@ def test_docstring_examples(name):
     assert runner.summarize(verbose=False).failed == 0
 
 
-def test_help_lists_the_seventeen():
+def test_help_lists_every_function():
+    # The package has exactly the functions the Linux build makes.
+    build = Path(os.environ.get("CIRJUMP_LINUX_BUILD", ROOT / "out" / "linux"))
+    built = sorted(p.stem for p in (build / "mex").glob("*.mexa64"))
+    assert built, f"no deliverables in {build / 'mex'}: build the linux preset first"
+    assert sorted(cirjump.FUNCTIONS) == built
     text = pydoc.render_doc(cirjump, renderer=pydoc.plaintext)
     functions = "\n" + text.split("\nFUNCTIONS\n", 1)[1]
     for name in cirjump.FUNCTIONS:
         assert "\n    %s(" % name in functions, name
-    assert len(cirjump.FUNCTIONS) == 17
 
 
 def test_stub_matches_the_functions():
