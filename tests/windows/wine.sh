@@ -22,6 +22,10 @@ case $action in
     prefix=$(mktemp -d "${TMPDIR:-/tmp}/mex-wine.XXXXXX")
     WINEPREFIX=$prefix wineboot -i >/dev/null 2>&1
     WINEPREFIX=$prefix wineserver -w
+    # Keep the server up for a minute after the last program ends: otherwise it exits
+    # whenever no program runs, and one started as it shuts down can fail to launch
+    # ("ShellExecuteEx failed"). A minute also lets an interrupted run's server go.
+    WINEPREFIX=$prefix wineserver -p60
     echo "$prefix owned" >"$state"
     ;;
   cleanup)
