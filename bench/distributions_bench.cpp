@@ -4,7 +4,6 @@
 // plain scalar loop of the same updates, whose results must be the same bits.
 #include <cmath>
 #include <cstring>
-#include <memory>
 
 #include "bench/bench.h"
 #include "distributions/cond_loss.h"
@@ -243,10 +242,7 @@ void register_distribution(const char* name, Which which) {
                [=](benchmark::State& s) {
                  const Portfolio pf(n);
                  Run run(pf);
-                 auto trace = std::make_unique<libm_trace::Trace>();
-                 libm_trace_into(trace.get());
-                 run.traced(which);
-                 libm_trace_into(nullptr);
+                 const auto trace = bench::trace_of([&] { run.traced(which); });
                  Profile pr;
                  run.scalar(which, &pr);
                  std::vector<double> x(n + 2, 0.5), y(n + 2, 0.25), out(n + 2);
