@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -36,12 +37,36 @@ inline std::vector<double> uniform(std::size_t n, double lo, double hi, std::uin
   return v;
 }
 
+// Per-name jump-CIR parameters of the size of default intensities, u = -1 and nearby
+// (survival-type curves): the draws every per-name table starts from.
+struct NameParams {
+  std::vector<double> x0, kappa, theta, sigma, l, mu, u;
+  explicit NameParams(std::size_t n)
+      : x0(uniform(n, 0.005, 0.05, 21)),
+        kappa(uniform(n, 0.1, 1.0, 22)),
+        theta(uniform(n, 0.01, 0.05, 23)),
+        sigma(uniform(n, 0.05, 0.2, 24)),
+        l(uniform(n, 0.0, 0.3, 25)),
+        mu(uniform(n, 0.0, 0.03, 26)),
+        u(uniform(n, -2.0, -0.5, 28)) {}
+};
+
 // "10^4" for 10000 and so on; other sizes as they stand.
 std::string size_label(std::size_t n);
 
 // The C math library calls of a trace, each on its recorded argument, and nothing else.
 // Sine and cosine are called separately, as the definitions name them.
 void libm_floor(const libm_trace::Trace& t);
+
+// The C math library calls that run(), one call of a traced kernel, makes.
+template <class Run>
+std::unique_ptr<libm_trace::Trace> trace_of(Run&& run) {
+  auto trace = std::make_unique<libm_trace::Trace>();
+  libm_trace_into(trace.get());
+  run();
+  libm_trace_into(nullptr);
+  return trace;
+}
 
 // The same calls, each argument made to depend on the previous result without changing
 // its value: the cost of the calls when each must wait for the one before, as they do

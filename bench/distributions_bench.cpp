@@ -4,7 +4,6 @@
 // plain scalar loop of the same updates, whose results must be the same bits.
 #include <cmath>
 #include <cstring>
-#include <memory>
 
 #include "bench/bench.h"
 #include "distributions/cond_loss.h"
@@ -20,15 +19,11 @@ using Profile = std::vector<std::uint32_t>;
 
 #define SCALAR __attribute__((optimize("no-tree-vectorize"), noinline))
 
-// The recursions exactly as written, one count at a time. Written here rather than taken
-// from the test references: they are a timed row, compiled without vectorisation, and
-// count their updates for the floor.
+// The recursions exactly as written, one count at a time. The update loops are written
+// here rather than taken from the test references: they are a timed row, compiled without
+// vectorisation, and count their updates for the floor.
 SCALAR void scalar_cond_loss(const double* p, double* dist, std::uint32_t n, Profile* prof) {
-  double s = 0.0;
-  for (std::uint32_t i = 0; i < n; ++i) s += p[i];
-  const double kd = (s + 8.0) + 8.0 * std::sqrt(s);
-  const std::int32_t k = (kd > -2147483649.0 && kd < 2147483648.0) ? std::int32_t(kd) : INT32_MIN;
-  const std::uint32_t L = std::uint32_t(k) <= n ? std::uint32_t(k) : n;
+  const std::uint32_t L = ref::band(p, n);
   dist[0] = 1.0;
   for (std::uint32_t j = 0; j < n; ++j) {
     const double q = p[j];
@@ -243,10 +238,7 @@ void register_distribution(const char* name, Which which) {
                [=](benchmark::State& s) {
                  const Portfolio pf(n);
                  Run run(pf);
-                 auto trace = std::make_unique<libm_trace::Trace>();
-                 libm_trace_into(trace.get());
-                 run.traced(which);
-                 libm_trace_into(nullptr);
+                 const auto trace = bench::trace_of([&] { run.traced(which); });
                  Profile pr;
                  run.scalar(which, &pr);
                  std::vector<double> x(n + 2, 0.5), y(n + 2, 0.25), out(n + 2);

@@ -67,18 +67,12 @@ void complex_rows() {
     }
 }
 
-struct Names {
+struct Names : bench::NameParams {
   std::int32_t m, ncols = 40;
-  std::vector<double> x0, kappa, theta, sigma, l, mu, u, start, times, out;
+  std::vector<double> start, times, out;
   explicit Names(std::int32_t n)
-      : m(n),
-        x0(bench::uniform(n, 0.005, 0.05, 21)),
-        kappa(bench::uniform(n, 0.1, 1.0, 22)),
-        theta(bench::uniform(n, 0.01, 0.05, 23)),
-        sigma(bench::uniform(n, 0.05, 0.2, 24)),
-        l(bench::uniform(n, 0.0, 0.3, 25)),
-        mu(bench::uniform(n, 0.0, 0.03, 26)),
-        u(bench::uniform(n, -2.0, -0.5, 28)),
+      : NameParams(std::size_t(n)),
+        m(n),
         start(bench::uniform(n, 0.0, 0.25, 27)),
         times(bench::uniform(std::size_t(n) * 40, 0.0, 10.0, 29)),
         out(std::size_t(n) * 40) {}

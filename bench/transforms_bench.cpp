@@ -1,7 +1,10 @@
 // The complex-argument transforms per element, beside the C math library calls their
 // definition makes on the same arguments.
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "bench/bench.h"
 #include "transforms/cirjump_cf.h"
@@ -37,6 +40,20 @@ void run(Kernel k, const Args& a, const Params& p, double origin_re, double* out
   }
 }
 
+// The C-library floor and the same calls chained, over the calls traced() records.
+void add_floors(const std::string& row, const char* unit, double units,
+                std::function<std::unique_ptr<libm_trace::Trace>()> traced) {
+  bench::add("Transforms", row, "C-library floor", unit, units, [=](benchmark::State& s) {
+    const auto trace = traced();
+    for (auto _ : s) bench::libm_floor(*trace);
+    s.counters["libm_calls_per_unit"] = double(trace->calls()) / units;
+  });
+  bench::add("Transforms", row, "same calls, chained", unit, units, [=](benchmark::State& s) {
+    const auto trace = traced();
+    for (auto _ : s) bench::libm_floor_chained(*trace);
+  });
+}
+
 void register_complex_transform(const char* name, Kernel kernel, double origin_re) {
   for (std::size_t n : {std::size_t(10000), std::size_t(1000000)}) {
     const std::string row = std::string(name) + ", " + bench::size_label(n) + " arguments";
@@ -49,50 +66,24 @@ void register_complex_transform(const char* name, Kernel kernel, double origin_r
         benchmark::ClobberMemory();
       }
     });
-    bench::add("Transforms", row, "C-library floor", "element", double(n),
-               [=](benchmark::State& s) {
-                 const Args a(n);
-                 const Params p;
-                 std::vector<double> re(n), im(n);
-                 auto trace = std::make_unique<libm_trace::Trace>();
-                 libm_trace_into(trace.get());
-                 run(libm_trace::kernel(name, kernel), a, p, origin_re, re.data(), im.data());
-                 libm_trace_into(nullptr);
-                 for (auto _ : s) bench::libm_floor(*trace);
-                 s.counters["libm_calls_per_unit"] = double(trace->calls()) / double(n);
-               });
-    bench::add("Transforms", row, "same calls, chained", "element", double(n),
-               [=](benchmark::State& s) {
-                 const Args a(n);
-                 const Params p;
-                 std::vector<double> re(n), im(n);
-                 auto trace = std::make_unique<libm_trace::Trace>();
-                 libm_trace_into(trace.get());
-                 run(libm_trace::kernel(name, kernel), a, p, origin_re, re.data(), im.data());
-                 libm_trace_into(nullptr);
-                 for (auto _ : s) bench::libm_floor_chained(*trace);
-               });
+    add_floors(row, "element", double(n), [=] {
+      const Args a(n);
+      const Params p;
+      std::vector<double> re(n), im(n);
+      return bench::trace_of(
+          [&] { run(libm_trace::kernel(name, kernel), a, p, origin_re, re.data(), im.data()); });
+    });
   }
 }
 
-// A portfolio of names with parameters of the size of default intensities, maturities
-// from one to ten years, u = -1 and nearby (survival-type curves).
-struct Names {
+// A portfolio of names with maturities from one to ten years.
+struct Names : bench::NameParams {
   std::size_t m;
-  std::vector<double> x0, kappa, theta, sigma, l, mu, T, u, times;
+  std::vector<double> T, times;
   mutable std::vector<double> grid_start;  // the call's scratch
   std::int32_t ncols = 0;
   explicit Names(std::size_t n)
-      : m(n),
-        x0(bench::uniform(n, 0.005, 0.05, 21)),
-        kappa(bench::uniform(n, 0.1, 1.0, 22)),
-        theta(bench::uniform(n, 0.01, 0.05, 23)),
-        sigma(bench::uniform(n, 0.05, 0.2, 24)),
-        l(bench::uniform(n, 0.0, 0.3, 25)),
-        mu(bench::uniform(n, 0.0, 0.03, 26)),
-        T(bench::uniform(n, 1.0, 10.0, 27)),
-        u(bench::uniform(n, -2.0, -0.5, 28)),
-        grid_start(n) {
+      : NameParams(n), m(n), T(bench::uniform(n, 1.0, 10.0, 27)), grid_start(n) {
     cirjump_quarter_count(T.data(), std::uint32_t(n), &ncols);
     times = bench::uniform(n * std::size_t(ncols), 0.0, 10.0, 29);
   }
@@ -134,27 +125,11 @@ void register_grid_transform(const char* name, GridRun kernel, GridRun traced) {
         benchmark::ClobberMemory();
       }
     });
-    bench::add("Transforms", row, "C-library floor", "name x time", units,
-               [=](benchmark::State& s) {
-                 const Names a(m);
-                 std::vector<double> out(static_cast<std::size_t>(units));
-                 auto trace = std::make_unique<libm_trace::Trace>();
-                 libm_trace_into(trace.get());
-                 traced(a, out.data());
-                 libm_trace_into(nullptr);
-                 for (auto _ : s) bench::libm_floor(*trace);
-                 s.counters["libm_calls_per_unit"] = double(trace->calls()) / units;
-               });
-    bench::add("Transforms", row, "same calls, chained", "name x time", units,
-               [=](benchmark::State& s) {
-                 const Names a(m);
-                 std::vector<double> out(static_cast<std::size_t>(units));
-                 auto trace = std::make_unique<libm_trace::Trace>();
-                 libm_trace_into(trace.get());
-                 traced(a, out.data());
-                 libm_trace_into(nullptr);
-                 for (auto _ : s) bench::libm_floor_chained(*trace);
-               });
+    add_floors(row, "name x time", units, [=] {
+      const Names a(m);
+      std::vector<double> out(static_cast<std::size_t>(units));
+      return bench::trace_of([&] { traced(a, out.data()); });
+    });
   }
 }
 

@@ -4,7 +4,6 @@
 // written in all as the kernel must at least read and write).
 #include <algorithm>
 #include <cstring>
-#include <memory>
 
 #include "bench/bench.h"
 #include "transforms/transform_calls.h"
@@ -187,10 +186,8 @@ void register_gridded() {
                  const Curves c(nb);
                  std::vector<double> zr(n), zi(n), values(2 * n);
                  std::vector<std::int32_t> pieces(2 * n);
-                 auto trace = std::make_unique<libm_trace::Trace>();
-                 libm_trace_into(trace.get());
-                 body(zr.data(), zi.data(), c, pieces.data(), values.data(), true);
-                 libm_trace_into(nullptr);
+                 const auto trace = bench::trace_of(
+                     [&] { body(zr.data(), zi.data(), c, pieces.data(), values.data(), true); });
                  for (auto _ : s) bench::libm_floor(*trace);
                  s.counters["libm_calls_per_unit"] = double(trace->calls()) / double(n);
                });

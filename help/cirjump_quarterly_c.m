@@ -27,16 +27,12 @@
 %   Accuracy (measured against a quadruple-precision reference, -5 <= U <= -0.02, T up
 %   to 30): relative error below 5e-12 for SIGMA >= 1e-2 and 3e-11 for SIGMA down to
 %   1e-3; below, it grows like eps*KAPPA*THETA/SIGMA^2: 3e-9 at 1e-4..1e-3, 4e-7 at
-%   1e-5..1e-4. SIGMA = 0 is computed at the floor 1e-5 and lies within 1e-6 of the
-%   model without diffusion.
+%   1e-5..1e-4. SIGMA = 0, used as 1e-5, lies within 1e-6 of the model without diffusion.
 %
-%   Threads: each call runs on MATLAB's thread unless the environment variable
-%   CIRJUMP_NUM_THREADS allows more, read at every call: N lets a large call use
-%   up to N threads, 0 one per hardware thread; unset or 1 starts no thread.
-%   Results are the same bits for every setting. Small calls stay on one thread
-%   whatever the setting. Keep it at 1 (or unset) inside parallel pools (parfor
-%   workers, Octave's parallel package), which already use every core.
-%     setenv('CIRJUMP_NUM_THREADS', '0')   % all cores from the next call on
+%   Threads: CIRJUMP_NUM_THREADS, read at every call: unset or 1 starts no thread; N lets
+%   a large call use up to N threads, 0 one per hardware thread; small calls stay on one.
+%   Results are the same bits for every setting. Keep it 1 inside parallel pools (parfor
+%   workers, Octave's parallel package). More in the README's section "Worker threads".
 %
 %   Example:
 %     x0 = [0.01; 0.02]; T = [1.1; 2];

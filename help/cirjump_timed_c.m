@@ -24,19 +24,15 @@
 %     V       m-by-n, V(i, j) = M_i(TIMES(i, j)); a time of 0 gives exactly 1.
 %   More than one output raises cirjump_timed_c:tooManyOutputs.
 %
-%   Accuracy (measured against a quadruple-precision reference, -5 <= U <= -0.02, times
-%   0.01 to 30): relative error below 3e-13 for SIGMA >= 1e-2 and 2e-11 down to 1e-3;
-%   below, it grows like eps*KAPPA*THETA/SIGMA^2: 3e-9 at 1e-4..1e-3, 3e-7 at
-%   1e-5..1e-4. SIGMA = 0 is computed at the floor 1e-5 and lies within 1e-6 of the
-%   model without diffusion.
+%   Accuracy (against a quadruple-precision reference, -5 <= U <= -0.02, times 0.01 to
+%   30): relative error below 3e-13 for SIGMA >= 1e-2, then 2e-11, 3e-9 and 3e-7 for
+%   SIGMA down to 1e-3, 1e-4 and 1e-5, growing like eps*KAPPA*THETA/SIGMA^2; SIGMA = 0,
+%   used as 1e-5, lies within 1e-6 of the model without diffusion.
 %
-%   Threads: each call runs on MATLAB's thread unless the environment variable
-%   CIRJUMP_NUM_THREADS allows more, read at every call: N lets a large call use
-%   up to N threads, 0 one per hardware thread; unset or 1 starts no thread.
-%   Results are the same bits for every setting. Small calls stay on one thread
-%   whatever the setting. Keep it at 1 (or unset) inside parallel pools (parfor
-%   workers, Octave's parallel package), which already use every core.
-%     setenv('CIRJUMP_NUM_THREADS', '0')   % all cores from the next call on
+%   Threads: CIRJUMP_NUM_THREADS, read at every call: unset or 1 starts no thread; N lets
+%   a large call use up to N threads, 0 one per hardware thread; small calls stay on one.
+%   Results are the same bits for every setting. Keep it 1 inside parallel pools (parfor
+%   workers, Octave's parallel package). More in the README's section "Worker threads".
 %
 %   Example:
 %     times = [0 0.5 1 2; 0 1 3 5];

@@ -23,13 +23,10 @@
 %   times the sum of the absolute values of the cubic's terms at the point, so relative
 %   to the value only where the terms do not cancel.
 %
-%   Threads: each call runs on MATLAB's thread unless the environment variable
-%   CIRJUMP_NUM_THREADS allows more, read at every call: N lets a large call use
-%   up to N threads, 0 one per hardware thread; unset or 1 starts no thread.
-%   Results are the same bits for every setting. Small calls stay on one thread
-%   whatever the setting. Keep it at 1 (or unset) inside parallel pools (parfor
-%   workers, Octave's parallel package), which already use every core.
-%     setenv('CIRJUMP_NUM_THREADS', '0')   % all cores from the next call on
+%   Threads: CIRJUMP_NUM_THREADS, read at every call: unset or 1 starts no thread; N lets
+%   a large call use up to N threads, 0 one per hardware thread; small calls stay on one.
+%   Results are the same bits for every setting. Keep it 1 inside parallel pools (parfor
+%   workers, Octave's parallel package). More in the README's section "Worker threads".
 %
 %   Example:
 %     pp = spline(0:4, [0 1 4 9 16]);

@@ -34,13 +34,10 @@
 %   such as BREAKS = XMAX*((0:G)/G).^8, which took a shape-0.5 gamma from 9e-2 to 4e-7
 %   relative with 5 points x 64 intervals.
 %
-%   Threads: each call runs on MATLAB's thread unless the environment variable
-%   CIRJUMP_NUM_THREADS allows more, read at every call: N lets a large call use
-%   up to N threads, 0 one per hardware thread; unset or 1 starts no thread.
-%   Results are the same bits for every setting. Small calls stay on one thread
-%   whatever the setting. Keep it at 1 (or unset) inside parallel pools (parfor
-%   workers, Octave's parallel package), which already use every core.
-%     setenv('CIRJUMP_NUM_THREADS', '0')   % all cores from the next call on
+%   Threads: CIRJUMP_NUM_THREADS, read at every call: unset or 1 starts no thread; N lets
+%   a large call use up to N threads, 0 one per hardware thread; small calls stay on one.
+%   Results are the same bits for every setting. Keep it 1 inside parallel pools (parfor
+%   workers, Octave's parallel package). More in the README's section "Worker threads".
 %
 %   Example:
 %     z = [-1 1] / sqrt(3);                 % 2-point rule nodes

@@ -1,11 +1,18 @@
 // Adaptors that read the same on every back end: both hosts name these operations
-// alike, so each back end includes this after declaring (or including) its interface.
+// alike (the MATLAB back end gives its 32-bit-dims calls Octave's names and mwSize), so
+// each back end includes this after declaring (or including) its interface.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 namespace host::backend {
+
+// The largest dimension handed to the host: the MATLAB interface's dims are C int, and
+// Octave takes the same limit so that both hosts accept the same shapes.
+inline constexpr std::uint64_t max_dim = 0x7fffffffu;
+// The most dimensions a result may carry over from an argument.
+inline constexpr int max_ndims = 32;
 
 inline const double* real_data(const mxArray* a) { return mxGetPr(a); }
 inline const double* imag_data(const mxArray* a) { return mxGetPi(a); }
@@ -14,6 +21,26 @@ inline std::uint64_t cols(const mxArray* a) { return mxGetN(a); }
 inline std::uint64_t numel(const mxArray* a) { return mxGetNumberOfElements(a); }
 inline int class_id(const mxArray* a) { return static_cast<int>(mxGetClassID(a)); }
 inline bool is_sparse(const mxArray* a) { return mxIsSparse(a); }
+
+inline mxArray* create_double(std::uint32_t m, std::uint32_t n, bool complex) {
+  return mxCreateDoubleMatrix(static_cast<mwSize>(m), static_cast<mwSize>(n),
+                              complex ? mxCOMPLEX : mxREAL);
+}
+inline mxArray* create_int32_column(std::uint32_t n) {
+  const mwSize dims[2] = {static_cast<mwSize>(n), 1};
+  return mxCreateNumericArray(2, dims, mxINT32_CLASS, mxREAL);
+}
+// Dimensions of an array with two or more of them (rows first).
+inline int ndims(const mxArray* a) { return static_cast<int>(mxGetNumberOfDimensions(a)); }
+inline std::uint64_t dim(const mxArray* a, int k) {
+  return static_cast<std::uint64_t>(mxGetDimensions(a)[k]);
+}
+// A real double array of the given dimensions, all zeros; each dimension at most max_dim.
+inline mxArray* create_double_nd(int ndim, const std::uint64_t* dims) {
+  mwSize d[max_ndims];
+  for (int k = 0; k < ndim; ++k) d[k] = static_cast<mwSize>(dims[k]);
+  return mxCreateNumericArray(static_cast<mwSize>(ndim), d, mxDOUBLE_CLASS, mxREAL);
+}
 
 inline double* out_real(mxArray* a) { return mxGetPr(a); }
 inline double* out_imag(mxArray* a) { return mxGetPi(a); }

@@ -4,7 +4,6 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "testhost/testhost.h"
@@ -39,14 +38,9 @@ void raise_for_host(const char* id, const char* message) { mexErrMsgIdAndTxt(id,
 }  // namespace
 
 TH_API void mexErrMsgIdAndTxt(const char* id, const char* fmt, ...) {
-  if (active == nullptr || current == nullptr) {
-    std::fprintf(stderr, "test host: mexErrMsgIdAndTxt outside a call\n");
-    std::abort();
-  }
-  std::snprintf(current->id, sizeof current->id, "%s", id == nullptr ? "" : id);
   va_list ap;
   va_start(ap, fmt);
-  std::vsnprintf(current->message, sizeof current->message, fmt, ap);
+  th_record_error(active != nullptr ? current : nullptr, id, fmt, ap);
   va_end(ap);
   siglongjmp(*active, 1);
 }

@@ -111,14 +111,9 @@ LONG CALLBACK on_exception(EXCEPTION_POINTERS* e) {
 }  // namespace
 
 TH_API void mexErrMsgIdAndTxt(const char* id, const char* fmt, ...) {
-  if (current == nullptr || GetCurrentThreadId() != call_thread) {
-    std::fprintf(stderr, "test host: mexErrMsgIdAndTxt outside a call\n");
-    std::abort();
-  }
-  std::snprintf(current->id, sizeof current->id, "%s", id == nullptr ? "" : id);
   va_list ap;
   va_start(ap, fmt);
-  std::vsnprintf(current->message, sizeof current->message, fmt, ap);
+  th_record_error(GetCurrentThreadId() == call_thread ? current : nullptr, id, fmt, ap);
   va_end(ap);
   ExitThread(cw_changed() ? faulted : raised_error);
 }

@@ -7,6 +7,7 @@
 #endif
 
 #include <climits>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -419,6 +420,15 @@ TH_API bool th_locate(const void* addr, char* out, size_t len) {
 }
 
 TH_API void th_set_memory_limit(size_t bytes) { memory_limit = bytes; }
+TH_API void th_record_error(th_outcome* outcome, const char* id, const char* fmt, va_list ap) {
+  if (outcome == nullptr) {
+    std::fprintf(stderr, "test host: mexErrMsgIdAndTxt outside a call\n");
+    std::abort();
+  }
+  std::snprintf(outcome->id, sizeof outcome->id, "%s", id == nullptr ? "" : id);
+  std::vsnprintf(outcome->message, sizeof outcome->message, fmt, ap);
+}
+
 TH_API void th_set_error_hook(void (*raise)(const char*, const char*)) { raise_error = raise; }
 
 TH_API void th_call_begin() {

@@ -6,6 +6,7 @@
 // These th_* functions are the test side's own controls (not host interface).
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 
@@ -62,6 +63,9 @@ void th_set_memory_limit(size_t bytes);
 // Hooks between the two libraries (libmex drives, libmx keeps the books).
 void th_call_begin();
 void th_set_error_hook(void (*raise)(const char* id, const char* message));
+// The error call's record, on either system: its identifier and formatted message into
+// outcome, which is null when no call is running (that aborts the test).
+void th_record_error(th_outcome* outcome, const char* id, const char* fmt, va_list ap);
 void th_call_end(bool failed, mxArray** keep, int nkeep, int* leaked_arrays, int* leaked_blocks,
                  int* held_blocks);
 }

@@ -9,6 +9,14 @@ using namespace cplx;
 
 namespace {
 
+// log(n / (c + d)): the logarithm both terms of alpha take, three operations in this order.
+void log_ratio(double* o_re, double* o_im, double n_re, double n_im, double c_re, double c_im,
+               double d_re, double d_im) {
+  add(o_re, o_im, c_re, c_im, d_re, d_im);
+  a_div_b(o_re, o_im, n_re, n_im, *o_re, *o_im);
+  log_c(o_re, o_im, *o_re, *o_im);
+}
+
 // alpha(u) + beta(u) * x0. Every line is one operation in a fixed order; the grouping of
 // the real products (s2 * -2, kappa*kappa + z.re, kappa*theta, (kappa*theta)*T, l*T) is
 // part of the result. Values that are equal in exact arithmetic (r and -g, the first
@@ -81,9 +89,7 @@ bool exponent(double* o_re, double* o_im, double ure, double uim, double x0, dou
   a_div_b(&A_re, &A_im, A_re, A_im, y_re, y_im);
 
   double k_re, k_im;
-  add(&k_re, &k_im, c1_re, c1_im, d1_re, d1_im);
-  a_div_b(&k_re, &k_im, D_re, D_im, k_re, k_im);
-  log_c(&k_re, &k_im, k_re, k_im);
+  log_ratio(&k_re, &k_im, D_re, D_im, c1_re, c1_im, d1_re, d1_im);
   mult(&A_re, &A_im, A_re, A_im, k_re, k_im);
 
   a_div_b(&k_re, &k_im, kt * T, 0.0, c1_re, c1_im);
@@ -108,9 +114,7 @@ bool exponent(double* o_re, double* o_im, double ure, double uim, double x0, dou
   a_div_b(&k_re, &k_im, k_re, k_im, f_re, f_im);
 
   double j_re, j_im;
-  add(&j_re, &j_im, c2_re, c2_im, d2_re, d2_im);
-  a_div_b(&j_re, &j_im, h_re, h_im, j_re, j_im);
-  log_c(&j_re, &j_im, j_re, j_im);
+  log_ratio(&j_re, &j_im, h_re, h_im, c2_re, c2_im, d2_re, d2_im);
   mult(&k_re, &k_im, k_re, k_im, j_re, j_im);
   add(&A_re, &A_im, A_re, A_im, k_re, k_im);  // alpha(u)
 

@@ -2,6 +2,7 @@
 
 #include "parallel/parallel.h"
 #include "transforms/cirjump_mgf.h"
+#include "transforms/name_blocks.h"
 
 namespace {
 
@@ -30,19 +31,6 @@ struct Quarterly {
   }
 };
 
-struct QuarterlyUnits {
-  const Quarterly* q;
-  std::int32_t blocks, ncols;
-  void operator()(std::size_t begin, std::size_t end, unsigned) const {
-    for (std::size_t unit = begin; unit < end; ++unit) {
-      const std::int32_t i = static_cast<std::int32_t>(unit / blocks);
-      const std::int32_t j0 = static_cast<std::int32_t>(unit % blocks) * mgf_block_columns;
-      const std::int32_t j1 = ncols - j0 > mgf_block_columns ? j0 + mgf_block_columns : ncols;
-      q->block(i, i + 1, j0, j1);
-    }
-  }
-};
-
 }  // namespace
 
 void cirjump_quarterly_c(const double* x0, const double* grid_start, const double* kappa,
@@ -66,11 +54,5 @@ void cirjump_quarterly_parallel(const double* x0, const double* grid_start, cons
     return;
   }
   const Quarterly q{x0, grid_start, kappa, theta, sigma, l, mu, u, out, static_cast<std::size_t>(m)};
-  const std::int32_t blocks = (ncols + mgf_block_columns - 1) / mgf_block_columns;
-  QuarterlyUnits body{&q, blocks, ncols};
-  const std::size_t units = static_cast<std::size_t>(m) * static_cast<std::size_t>(blocks);
-  // Ranges of at least about 512 cells.
-  const std::int32_t per_unit = ncols < mgf_block_columns ? ncols : mgf_block_columns;
-  par::for_ranges(w, units, par::chunk_for(w, units, 1 + 512 / static_cast<std::size_t>(per_unit)),
-                  body);
+  for_name_blocks(q, m, ncols, w);
 }

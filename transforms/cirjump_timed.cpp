@@ -2,6 +2,7 @@
 
 #include "parallel/parallel.h"
 #include "transforms/cirjump_mgf.h"
+#include "transforms/name_blocks.h"
 
 namespace {
 
@@ -35,19 +36,6 @@ struct Timed {
   }
 };
 
-struct TimedUnits {
-  const Timed* t;
-  std::int32_t blocks, n;
-  void operator()(std::size_t begin, std::size_t end, unsigned) const {
-    for (std::size_t unit = begin; unit < end; ++unit) {
-      const std::int32_t i = static_cast<std::int32_t>(unit / blocks);
-      const std::int32_t j0 = static_cast<std::int32_t>(unit % blocks) * mgf_block_columns;
-      const std::int32_t j1 = n - j0 > mgf_block_columns ? j0 + mgf_block_columns : n;
-      t->block(i, i + 1, j0, j1);
-    }
-  }
-};
-
 }  // namespace
 
 void cirjump_timed_c(const double* x0, const double* times, const double* kappa,
@@ -67,12 +55,7 @@ void timed_parallel(const Timed& t, std::int32_t m, std::int32_t n, unsigned wor
     t.block(0, m, 0, n);
     return;
   }
-  const std::int32_t blocks = (n + mgf_block_columns - 1) / mgf_block_columns;
-  TimedUnits body{&t, blocks, n};
-  const std::size_t units = static_cast<std::size_t>(m) * static_cast<std::size_t>(blocks);
-  const std::int32_t per_unit = n < mgf_block_columns ? n : mgf_block_columns;
-  par::for_ranges(w, units, par::chunk_for(w, units, 1 + 512 / static_cast<std::size_t>(per_unit)),
-                  body);
+  for_name_blocks(t, m, n, w);
 }
 
 }  // namespace

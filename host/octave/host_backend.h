@@ -12,31 +12,8 @@
 
 #include <mex.h>
 
-#include "../backend_access.h"
-
 namespace host::backend {
 
-// Kept equal to the MATLAB back end's limit so both hosts accept the same shapes.
-inline constexpr std::uint64_t max_dim = 0x7fffffffu;
-inline constexpr int max_ndims = 32;
-
-inline mxArray* create_double(std::uint32_t m, std::uint32_t n, bool complex) {
-  return mxCreateDoubleMatrix(static_cast<mwSize>(m), static_cast<mwSize>(n),
-                              complex ? mxCOMPLEX : mxREAL);
-}
-inline mxArray* create_int32_column(std::uint32_t n) {
-  const mwSize dims[2] = {static_cast<mwSize>(n), 1};
-  return mxCreateNumericArray(2, dims, mxINT32_CLASS, mxREAL);
-}
-inline int ndims(const mxArray* a) { return static_cast<int>(mxGetNumberOfDimensions(a)); }
-inline std::uint64_t dim(const mxArray* a, int k) {
-  return static_cast<std::uint64_t>(mxGetDimensions(a)[k]);
-}
-inline mxArray* create_double_nd(int ndim, const std::uint64_t* dims) {
-  mwSize d[max_ndims];
-  for (int k = 0; k < ndim; ++k) d[k] = static_cast<mwSize>(dims[k]);
-  return mxCreateNumericArray(static_cast<mwSize>(ndim), d, mxDOUBLE_CLASS, mxREAL);
-}
 // Octave puts "<function>: " in front of every extension's error message itself, from
 // the name it loaded the file under: the text goes as it is.
 [[noreturn]] inline void raise(const char* id, const char*, const char* text) {
@@ -45,3 +22,5 @@ inline mxArray* create_double_nd(int ndim, const std::uint64_t* dims) {
 }
 
 }  // namespace host::backend
+
+#include "../backend_access.h"

@@ -33,6 +33,17 @@ workers : int or None, optional
     past the hardware threads, raises :class:`cirjump.Error` (``badWorkers``), anything
     but an integer :class:`cirjump.ArgumentTypeError` (``badWorkers``)."""
 
+_NOT_NUMBER = """\
+cirjump.ArgumentTypeError
+    ``notReal``, ``notDouble`` for complex or non-numeric arguments."""
+
+_VECTOR_RAISES = f"""\
+Raises
+------
+cirjump.Error
+    ``badShape`` for a 2-D argument.
+{_NOT_NUMBER}"""
+
 DOCS = {}
 
 DOCS["cirjump_cf_c"] = f"""\
@@ -174,8 +185,7 @@ cirjump.Error
     ``badShape`` for a 2-D argument or a per-name vector longer than ``x0``,
     ``tooShort`` for one shorter, ``badMaturity`` when the largest maturity is not
     finite or too large.
-cirjump.ArgumentTypeError
-    ``notReal``, ``notDouble`` for complex or non-numeric arguments.
+{_NOT_NUMBER}
 
 Notes
 -----
@@ -227,8 +237,7 @@ cirjump.Error
     ``badShape`` for a 1-D ``times`` or one whose rows are not one per name, a 2-D
     per-name argument or a per-name vector longer than ``x0``; ``tooShort`` for one
     shorter, or for ``times`` with columns but no rows.
-cirjump.ArgumentTypeError
-    ``notReal``, ``notDouble`` for complex or non-numeric arguments.
+{_NOT_NUMBER}
 
 Notes
 -----
@@ -246,6 +255,12 @@ Examples
  [1.       0.974187 0.908238 0.841238]]
 """
 
+_GRID = """\
+h : float
+    Grid step; each point is the one product ``j * h``.
+count : float or int
+    Number of grid points, truncated toward zero (a negative count gives none)."""
+
 _CUBIC = """\
     (n - 1, 4) coefficients, one row per piece, cubic first, in the local coordinate
     ``x - breaks[k]``: the layout of ``scipy.interpolate.PPoly(c.T, breaks)`` and of
@@ -262,10 +277,7 @@ Evaluates a real-part curve R and an imaginary-part curve I at ``x_j = j h``,
 
 Parameters
 ----------
-h : float
-    Grid step; each point is the one product ``j * h``.
-count : float or int
-    Number of grid points, truncated toward zero (a negative count gives none).
+{_GRID}
 breaks_re : array_like, 1-D
     n >= 2 sorted breaks of R.
 coefs_re : array_like, 2-D
@@ -287,8 +299,7 @@ cirjump.Error
     ``tooShort`` for fewer than two breaks, fewer than 4 (n - 1) coefficients or too
     few imaginary breaks, ``badShape`` for other shapes, ``badCount`` for a count that is NaN or
     outside the 32-bit range.
-cirjump.ArgumentTypeError
-    ``notReal``, ``notDouble`` for complex or non-numeric arguments.
+{_NOT_NUMBER}
 
 Notes
 -----
@@ -344,8 +355,7 @@ P : ndarray of float64, shape (n + 1,)
 Raises
 ------
 {_PMF_RAISES}.
-cirjump.ArgumentTypeError
-    ``notReal``, ``notDouble`` for complex or non-numeric arguments.
+{_NOT_NUMBER}
 
 Notes
 -----
@@ -394,8 +404,7 @@ Raises
 {_PMF_RAISES}; ``tooShort``/``badShape`` when ``yb`` differs in length from ``ya``;
     ``badSector`` for a sector number that is not a whole number in 1 ... len(ya),
     ``unsortedSector`` for numbers out of ascending order.
-cirjump.ArgumentTypeError
-    ``notReal``, ``notDouble`` for complex or non-numeric arguments.
+{_NOT_NUMBER}
 
 Notes
 -----
@@ -441,8 +450,7 @@ Raises
 ------
 {_PMF_RAISES}; ``badShape`` when ``dens`` is not 2-D or has not one column per
     interval, ``tooShort`` when it has no columns.
-cirjump.ArgumentTypeError
-    ``notReal``, ``notDouble`` for complex or non-numeric arguments.
+{_NOT_NUMBER}
 
 Notes
 -----
@@ -472,10 +480,7 @@ For the grid points ``x_j = j h``, ``j = 0 ... count - 1``, returns the number o
 
 Parameters
 ----------
-h : float
-    Grid step; each point is the one product ``j * h``.
-count : float or int
-    Number of grid points, truncated toward zero (a negative count gives none).
+{_GRID}
 breaks : array_like, 1-D
     n sorted breaks (repeats allowed).
 
@@ -492,8 +497,7 @@ Raises
 cirjump.Error
     ``badShape`` for a 2-D ``breaks``, ``badCount`` for a count that is NaN or outside
     the 32-bit range.
-cirjump.ArgumentTypeError
-    ``notReal``, ``notDouble`` for complex or non-numeric arguments.
+{_NOT_NUMBER}
 
 Notes
 -----
@@ -518,10 +522,7 @@ Evaluates the cubic at ``x_j = j h``, ``j = 0 ... count - 1``: on piece k,
 
 Parameters
 ----------
-h : float
-    Grid step.
-count : float or int
-    Number of grid points, truncated toward zero (a negative count gives none).
+{_GRID}
 breaks : array_like, 1-D
     n >= 2 sorted breaks.
 coefs : array_like, 2-D
@@ -538,8 +539,7 @@ cirjump.Error
     ``tooShort`` for fewer than two breaks or fewer than 4 (n - 1) coefficients,
     ``badShape`` for other shapes of ``coefs`` or a 2-D ``breaks``, ``badCount`` for a
     count that is NaN or outside the 32-bit range.
-cirjump.ArgumentTypeError
-    ``notReal``, ``notDouble`` for complex or non-numeric arguments.
+{_NOT_NUMBER}
 
 Notes
 -----
@@ -578,12 +578,7 @@ found : ndarray of bool, shape (len(a),)
 pos : ndarray of intp, shape (len(a),)
     0-based positions in ``b`` (the first match reached), -1 where not found.
 
-Raises
-------
-cirjump.Error
-    ``badShape`` for a 2-D argument.
-cirjump.ArgumentTypeError
-    ``notReal``, ``notDouble`` for complex or non-numeric arguments.
+{_VECTOR_RAISES}
 
 Notes
 -----
@@ -616,12 +611,7 @@ u : ndarray of float64, shape (K,)
     kept from ``a``; repeats within one vector are all kept. K is
     ``len(a) + len(b)`` minus the pairs taken as one.
 
-Raises
-------
-cirjump.Error
-    ``badShape`` for a 2-D argument.
-cirjump.ArgumentTypeError
-    ``notReal``, ``notDouble`` for complex or non-numeric arguments.
+{_VECTOR_RAISES}
 
 Notes
 -----
@@ -655,12 +645,7 @@ position : ndarray of intp, shape (len(queries),)
     comparison; ties give the last of the equal values), and 0 when every element of
     ``ref`` is above ``q``; -1 for every query when ``ref`` is empty.
 
-Raises
-------
-cirjump.Error
-    ``badShape`` for a 2-D argument.
-cirjump.ArgumentTypeError
-    ``notReal``, ``notDouble`` for complex or non-numeric arguments.
+{_VECTOR_RAISES}
 
 Notes
 -----
@@ -694,8 +679,7 @@ Raises
 ------
 cirjump.Error
     ``badShape`` for more than two dimensions.
-cirjump.ArgumentTypeError
-    ``notReal``, ``notDouble`` for complex or non-numeric arguments.
+{_NOT_NUMBER}
 
 Notes
 -----
@@ -735,8 +719,7 @@ Raises
 cirjump.Error
     ``badShape`` for a 2-D ``x`` or an interval end with more than one element,
     ``emptyInput`` for an empty one.
-cirjump.ArgumentTypeError
-    ``notReal``, ``notDouble`` for complex or non-numeric arguments.
+{_NOT_NUMBER}
 
 Notes
 -----
@@ -768,12 +751,7 @@ ranks : ndarray of float64, shape (len(queries),)
     ``c + 0.5`` where c is the number of sample values below ``q - 1e-10``, and 1 when c
     is 0. These are ranks, not positions: they keep the values of the MATLAB call.
 
-Raises
-------
-cirjump.Error
-    ``badShape`` for a 2-D argument.
-cirjump.ArgumentTypeError
-    ``notReal``, ``notDouble`` for complex or non-numeric arguments.
+{_VECTOR_RAISES}
 
 Notes
 -----
@@ -814,8 +792,7 @@ Raises
 cirjump.Error
     ``badShape`` for a 2-D ``density`` or a ``step`` with more than one element,
     ``emptyInput`` for an empty ``step``.
-cirjump.ArgumentTypeError
-    ``notReal``, ``notDouble`` for complex or non-numeric arguments.
+{_NOT_NUMBER}
 
 Notes
 -----

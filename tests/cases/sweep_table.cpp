@@ -356,17 +356,56 @@ void portfolio(Rng& r, int n, double x, double x_max, Vec& a, Vec& w) {
   }
 }
 
+// One case of each distribution, its arguments in the function's order.
+void factor_case(Writer& w, const std::string& label, const Vec& a, const Vec& s, double x) {
+  w.open("factor_default_pmf_c2", label);
+  w.col(a);
+  w.row(s);
+  w.s(x);
+  w.close();
+}
+
+void sector_case(Writer& w, const std::string& label, const Vec& a, const Vec& s, double x,
+                 const Vec& sector, const Vec& load, const Vec& ya, const Vec& yb) {
+  w.open("sector_default_pmf_c", label);
+  w.col(a);
+  w.row(s);
+  w.s(x);
+  w.col(sector);
+  w.col(load);
+  w.row(ya);
+  w.row(yb);
+  w.close();
+}
+
+void mixed_case(Writer& w, const std::string& label, const Vec& a, const Vec& s,
+                const Vec& breaks, int npts, const Vec& dens) {
+  w.open("mixed_default_pmf3", label);
+  w.col(a);
+  w.row(s);
+  w.row(breaks);
+  w.mat(npts, breaks.size() - 1, dens);
+  w.close();
+}
+
+// A factor grid of G sorted breaks from [lo, hi) and, for each of its npts-point rule's
+// nodes in every interval, a density from [dens_lo, 2].
+void draw_grid(Rng& r, int G, int npts, double lo, double hi, double dens_lo, Vec& breaks,
+               Vec& dens) {
+  breaks.resize(G);
+  dens.resize(static_cast<std::size_t>(npts) * (G - 1));
+  for (double& b : breaks) b = r.uniform(lo, hi);
+  std::sort(breaks.begin(), breaks.end());
+  for (double& d : dens) d = r.spread(dens_lo, 2.0);
+}
+
 void distributions(Writer& w, Rng& r, int scale) {
   Vec a, s;
   for (int c = 0; c < 40 * scale; ++c) {
     const int n = c % 4 == 3 ? r.integer(1000, 10000) : r.integer(0, 300);
     const double x = factor_value(r);
     portfolio(r, n, x, x, a, s);
-    w.open("factor_default_pmf_c2", "portfolio_" + std::to_string(c + 1));
-    w.col(a);
-    w.row(s);
-    w.s(x);
-    w.close();
+    factor_case(w, "portfolio_" + std::to_string(c + 1), a, s, x);
   }
   // Pools of up to 10000 identical names with a loading times factor of up to 40, where
   // the two C libraries' exp differ most often: one difference, repeated for every name.
@@ -377,11 +416,7 @@ void distributions(Writer& w, Rng& r, int scale) {
     // Where the factor is negative, survival terms scaled by exp(a x), so that the
     // probability stays in [0, 1].
     const double surv = (1.0 - r.spread(1e-6, 0.5)) * (x < 0 ? std::exp(load * x) : 1.0);
-    w.open("factor_default_pmf_c2", "pool_" + std::to_string(c + 1));
-    w.col(Vec(n, load));
-    w.row(Vec(n, surv));
-    w.s(x);
-    w.close();
+    factor_case(w, "pool_" + std::to_string(c + 1), Vec(n, load), Vec(n, surv), x);
   }
   // Pools of up to 10000 identical names that rarely default (probabilities from 1e-6 to
   // 0.1): there an entry of the distribution moves by up to about n times a change of p,
@@ -391,11 +426,7 @@ void distributions(Writer& w, Rng& r, int scale) {
     const double x = r.sign() * r.spread(0.1, 20.0);
     const double ax = r.spread(1e-6, 0.1);
     const double surv = r.chance(0.5) ? 1.0 : 1.0 - r.spread(1e-9, 1e-3);
-    w.open("factor_default_pmf_c2", "rare_pool_" + std::to_string(c + 1));
-    w.col(Vec(n, ax / x));
-    w.row(Vec(n, surv));
-    w.s(x);
-    w.close();
+    factor_case(w, "rare_pool_" + std::to_string(c + 1), Vec(n, ax / x), Vec(n, surv), x);
   }
   for (int c = 0; c < 20 * scale; ++c) {
     const int n = c % 4 == 3 ? r.integer(400, 2000) : r.integer(0, 400), nsec = r.integer(1, 20);
@@ -411,15 +442,7 @@ void distributions(Writer& w, Rng& r, int scale) {
       ya[k] = r.uniform(0.0, 3.0);
       yb[k] = r.chance(0.1) ? ya[k] : r.uniform(0.0, 3.0);
     }
-    w.open("sector_default_pmf_c", "sectors_" + std::to_string(c + 1));
-    w.col(a);
-    w.row(s);
-    w.s(x);
-    w.col(sector);
-    w.col(load);
-    w.row(ya);
-    w.row(yb);
-    w.close();
+    sector_case(w, "sectors_" + std::to_string(c + 1), a, s, x, sector, load, ya, yb);
   }
   // The same rarely defaulting pools for the sector and the quadrature distributions.
   for (int c = 0; c < 10 * scale; ++c) {
@@ -431,44 +454,24 @@ void distributions(Writer& w, Rng& r, int scale) {
     Vec sector(n), ya(nsec), yb(nsec);
     for (int i = 0; i < n; ++i) sector[i] = 1 + (i * nsec) / n;
     for (int g = 0; g < nsec; ++g) ya[g] = 1.0, yb[g] = r.chance(0.2) ? 1.0 : r.uniform(0.0, 1.0);
-    w.open("sector_default_pmf_c", "rare_pool_" + k);
-    w.col(Vec(n, ax / x));
-    w.row(Vec(n, surv));
-    w.s(x);
-    w.col(sector);
-    w.col(Vec(n, cy));
-    w.row(ya);
-    w.row(yb);
-    w.close();
+    sector_case(w, "rare_pool_" + k, Vec(n, ax / x), Vec(n, surv), x, sector, Vec(n, cy), ya,
+                yb);
     const int m = r.integer(100, 1000), G = r.integer(2, 10), npts = r.integer(2, 5);
-    Vec breaks(G), dens(static_cast<std::size_t>(npts) * (G - 1));
-    for (double& b : breaks) b = r.uniform(0.0, 20.0);
-    std::sort(breaks.begin(), breaks.end());
-    for (double& d : dens) d = r.spread(1e-3, 2.0);
-    w.open("mixed_default_pmf3", "rare_pool_" + k);
-    w.col(Vec(m, r.spread(1e-7, 5e-3)));
-    w.row(Vec(m, surv));
-    w.row(breaks);
-    w.mat(npts, G - 1, dens);
-    w.close();
+    Vec breaks, dens;
+    draw_grid(r, G, npts, 0.0, 20.0, 1e-3, breaks, dens);
+    mixed_case(w, "rare_pool_" + k, Vec(m, r.spread(1e-7, 5e-3)), Vec(m, surv), breaks, npts,
+               dens);
   }
   for (int c = 0; c < 20 * scale; ++c) {
     const int n = c % 4 == 3 ? r.integer(500, 1500) : r.integer(0, 200);
     const int G = r.integer(2, 40), npts = r.integer(2, 5);
     portfolio(r, n, 1.0, 20.0, a, s);
-    Vec breaks(G), dens(static_cast<std::size_t>(npts) * (G - 1));
     // A grid that starts a little below 0 puts some nodes at negative factor values,
     // where the loadings' polynomial branch gives probabilities just below 0.
     const double lo = r.chance(0.3) ? -r.spread(1e-6, 1e-3) : 0.0;
-    for (double& b : breaks) b = r.uniform(lo, 20.0);
-    std::sort(breaks.begin(), breaks.end());
-    for (double& d : dens) d = r.spread(1e-8, 2.0);
-    w.open("mixed_default_pmf3", "quadrature_" + std::to_string(c + 1));
-    w.col(a);
-    w.row(s);
-    w.row(breaks);
-    w.mat(npts, G - 1, dens);
-    w.close();
+    Vec breaks, dens;
+    draw_grid(r, G, npts, lo, 20.0, 1e-8, breaks, dens);
+    mixed_case(w, "quadrature_" + std::to_string(c + 1), a, s, breaks, npts, dens);
   }
   // Probabilities well outside [0, 1] (down to -1) in small portfolios, with loading
   // times factor of up to 30 in magnitude (where the two exp differ most often) and survival
@@ -485,37 +488,18 @@ void distributions(Writer& w, Rng& r, int scale) {
       a.push_back(ax / x);
       s.push_back(r.uniform(0.0, 2.0) * std::exp(ax));
     }
-    w.open("factor_default_pmf_c2", "outside_" + k);
-    w.col(a);
-    w.row(s);
-    w.s(x);
-    w.close();
+    factor_case(w, "outside_" + k, a, s, x);
     Vec sector(n), load(n), ya(1), yb(1);
     for (int i = 0; i < n; ++i) sector[i] = 1 + (i * 3) / n;  // three sectors
     ya.assign(3, 0.0);
     yb.assign(3, 0.0);
     for (int i = 0; i < n; ++i) load[i] = r.uniform(-0.5, 0.5);
     for (int g = 0; g < 3; ++g) ya[g] = r.uniform(-1.0, 1.0), yb[g] = r.uniform(-1.0, 1.0);
-    w.open("sector_default_pmf_c", "outside_" + k);
-    w.col(a);
-    w.row(s);
-    w.s(x);
-    w.col(sector);
-    w.col(load);
-    w.row(ya);
-    w.row(yb);
-    w.close();
+    sector_case(w, "outside_" + k, a, s, x, sector, load, ya, yb);
     const int G = r.integer(2, 10), npts = r.integer(2, 5);
-    Vec breaks(G), dens(static_cast<std::size_t>(npts) * (G - 1));
-    for (double& b : breaks) b = r.uniform(-1.0, 1.0);
-    std::sort(breaks.begin(), breaks.end());
-    for (double& d : dens) d = r.spread(1e-3, 2.0);
-    w.open("mixed_default_pmf3", "outside_" + k);
-    w.col(a);
-    w.row(s);
-    w.row(breaks);
-    w.mat(npts, G - 1, dens);
-    w.close();
+    Vec breaks, dens;
+    draw_grid(r, G, npts, -1.0, 1.0, 1e-3, breaks, dens);
+    mixed_case(w, "outside_" + k, a, s, breaks, npts, dens);
   }
 }
 
