@@ -12,6 +12,14 @@ export WINEDEBUG=-all
 # No Mono or Gecko installer prompts in a fresh prefix.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
+# The machine field of a PE file's header, in hex (8664 for x86-64, 14c for x86).
+pe_machine() {
+  local at
+  at=$(od -An -tu4 -j60 -N4 "$1" 2>/dev/null | tr -d ' ') || return 0
+  [ -n "$at" ] || return 0
+  od -An -tx2 -j$((at + 4)) -N2 "$1" 2>/dev/null | tr -d ' '
+}
+
 case $action in
   setup)
     command -v wine >/dev/null || { echo "wine is not installed (scripts/deps.sh windows)" >&2; exit 1; }
@@ -22,10 +30,6 @@ case $action in
     prefix=$(mktemp -d "${TMPDIR:-/tmp}/mex-wine.XXXXXX")
     WINEPREFIX=$prefix wineboot -i >/dev/null 2>&1
     WINEPREFIX=$prefix wineserver -w
-    # Keep the server up for a minute after the last program ends: otherwise it exits
-    # whenever no program runs, and one started as it shuts down can fail to launch
-    # ("ShellExecuteEx failed"). A minute also lets an interrupted run's server go.
-    WINEPREFIX=$prefix wineserver -p60
     echo "$prefix owned" >"$state"
     ;;
   cleanup)
@@ -41,6 +45,12 @@ case $action in
     [ -f "$state" ] || { echo "no Wine prefix: run the wine.prefix test first" >&2; exit 1; }
     read -r prefix _ <"$state"
     export WINEPREFIX=$prefix
+    # Debian's wine command starts every program in its 32-bit loader, which hands a
+    # 64-bit one on through start.exe; under load that hand-over can fail ("ShellExecuteEx
+    # failed"). A 64-bit program goes straight to the 64-bit loader where there is one.
+    if [ -x /usr/lib/wine/wine64 ] && [ "$(pe_machine "$1")" = 8664 ]; then
+      exec /usr/lib/wine/wine64 "$@"
+    fi
     exec wine "$@"
     ;;
   *) echo "wine.sh: unknown action $action" >&2; exit 2 ;;
