@@ -166,6 +166,27 @@ void complex_transform(Writer& w, Rng& r, const std::string& fn, int scale) {
       for (double v : {p.x0, p.kappa, p.theta, p.sigma, p.l, p.mu, p.T}) w.s(v);
       w.close();
     }
+    // The corner of the ranges where g - kappa costs most and its error is scaled most:
+    // x0, kappa, theta and T near their largest, sigma near either end of the group's band.
+    // Random draws over the whole ranges reach it only rarely.
+    for (int c = 0; c < g.cases * scale / 10; ++c) {
+      Cir p = draw_cir(r, g.sigma_lo > 0 ? g.sigma_lo : 1.0, g.sigma_hi > 0 ? g.sigma_hi : 1.0);
+      p.x0 = r.spread(0.5, 1.0);
+      p.kappa = r.spread(5.0, 10.0);
+      p.theta = r.spread(0.25, 0.5);
+      p.T = r.spread(15.0, 30.0);
+      if (g.sigma_hi == 0)
+        p.sigma = r.chance(0.8) ? 0.0 : 5e-324;
+      else
+        p.sigma = r.chance(0.5) ? r.spread(g.sigma_lo, 2 * g.sigma_lo) : r.spread(g.sigma_hi / 2, g.sigma_hi);
+      Vec re(M), im(M);
+      for (int i = 0; i < M; ++i) draw_u(r, g.region >= 0 ? g.region : r.integer(0, 3), p, re[i], im[i]);
+      w.open(fn, std::string(g.name) + "_corner_" + std::to_string(c + 1), 2);
+      w.col(re);
+      w.col(im);
+      for (double v : {p.x0, p.kappa, p.theta, p.sigma, p.l, p.mu, p.T}) w.s(v);
+      w.close();
+    }
   }
 }
 
