@@ -155,16 +155,19 @@ void complex_transform(Writer& w, Rng& r, const std::string& fn, int scale) {
                           {"small_sigma", 30, -1, 1e-4, 1e-2}, {"tiny_sigma", 30, -1, 1e-6, 1e-4},
                           {"zero_sigma", 30, -1, 0.0, 0.0},    {"vanishing_sigma", 30, -1, 1e-160, 1e-9}};
   for (const Group& g : groups) {
-    for (int c = 0; c < g.cases * scale; ++c) {
-      Cir p = draw_cir(r, g.sigma_lo > 0 ? g.sigma_lo : 1.0, g.sigma_hi > 0 ? g.sigma_hi : 1.0);
-      if (g.sigma_hi == 0) p.sigma = r.chance(0.8) ? 0.0 : 5e-324;
+    auto write_case = [&](const Cir& p, const std::string& label) {
       Vec re(M), im(M);
       for (int i = 0; i < M; ++i) draw_u(r, g.region >= 0 ? g.region : r.integer(0, 3), p, re[i], im[i]);
-      w.open(fn, std::string(g.name) + "_" + std::to_string(c + 1), 2);
+      w.open(fn, label, 2);
       w.col(re);
       w.col(im);
       for (double v : {p.x0, p.kappa, p.theta, p.sigma, p.l, p.mu, p.T}) w.s(v);
       w.close();
+    };
+    for (int c = 0; c < g.cases * scale; ++c) {
+      Cir p = draw_cir(r, g.sigma_lo > 0 ? g.sigma_lo : 1.0, g.sigma_hi > 0 ? g.sigma_hi : 1.0);
+      if (g.sigma_hi == 0) p.sigma = r.chance(0.8) ? 0.0 : 5e-324;
+      write_case(p, std::string(g.name) + "_" + std::to_string(c + 1));
     }
     // The corner of the ranges where g - kappa costs most and its error is scaled most:
     // x0, kappa, theta and T near their largest, sigma near either end of the group's band.
@@ -179,13 +182,7 @@ void complex_transform(Writer& w, Rng& r, const std::string& fn, int scale) {
         p.sigma = r.chance(0.8) ? 0.0 : 5e-324;
       else
         p.sigma = r.chance(0.5) ? r.spread(g.sigma_lo, 2 * g.sigma_lo) : r.spread(g.sigma_hi / 2, g.sigma_hi);
-      Vec re(M), im(M);
-      for (int i = 0; i < M; ++i) draw_u(r, g.region >= 0 ? g.region : r.integer(0, 3), p, re[i], im[i]);
-      w.open(fn, std::string(g.name) + "_corner_" + std::to_string(c + 1), 2);
-      w.col(re);
-      w.col(im);
-      for (double v : {p.x0, p.kappa, p.theta, p.sigma, p.l, p.mu, p.T}) w.s(v);
-      w.close();
+      write_case(p, std::string(g.name) + "_corner_" + std::to_string(c + 1));
     }
   }
 }
