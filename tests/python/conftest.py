@@ -2,12 +2,22 @@
 source tree) and compares with the Linux build in out/linux (CIRJUMP_LINUX_BUILD)."""
 
 import os
+import runpy
 import subprocess
+import types
 from pathlib import Path
 
 import pytest
 
 ROOT = Path(__file__).resolve().parents[2]
+
+
+def load_example(name):
+    """The script examples/python/<name>.py as a namespace of its functions, without its
+    main block. It is not registered as an importable module, so Dask sends its functions
+    to worker processes by value."""
+    path = ROOT / "examples" / "python" / f"{name}.py"
+    return types.SimpleNamespace(**runpy.run_path(str(path), run_name=name))
 
 
 @pytest.fixture(scope="session")

@@ -1,18 +1,13 @@
 """The Dask example: distributions computed on a local cluster of worker processes are
 the serial loop's, bit for bit."""
 
-import importlib.util
-
 import numpy as np
 
-from conftest import ROOT
+from conftest import load_example
 
 
 def test_cluster_results_are_the_serial_loops():
-    path = ROOT / "examples" / "python" / "dask_portfolios.py"
-    spec = importlib.util.spec_from_file_location("dask_portfolios", path)
-    ex = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(ex)
+    ex = load_example("dask_portfolios")
     from dask.distributed import Client
 
     breaks, dens = ex.factor_grid()

@@ -2,7 +2,6 @@
 distribution is bit for bit what the Linux .mexa64 build gives for the same inputs."""
 
 import functools
-import importlib.util
 import os
 import shutil
 import subprocess
@@ -12,15 +11,11 @@ import numpy as np
 import pytest
 
 from case_table import read_results
-from conftest import ROOT
+from conftest import ROOT, load_example
 
 
 def _demo():
-    path = ROOT / "examples" / "python" / "credit_portfolio_demo.py"
-    spec = importlib.util.spec_from_file_location("credit_portfolio_demo", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+    return load_example("credit_portfolio_demo")
 
 
 @functools.lru_cache(maxsize=None)
