@@ -174,8 +174,8 @@ void register_gridded() {
     const std::string r = "gridded_cf_c, " + bench::size_label(n) + " grid points";
     bench::add("Transforms", r, "kernel", "element", double(n), [=](benchmark::State& s) {
       const Curves c(nb);
-      std::vector<double> zr(n), zi(n), values(2 * n);
-      std::vector<std::int32_t> pieces(2 * n);
+      std::vector<double> zr(n), zi(n), values(gridded_cf_scratch(std::int32_t(n)));
+      std::vector<std::int32_t> pieces(gridded_cf_scratch(std::int32_t(n)));
       for (auto _ : s) {
         body(zr.data(), zi.data(), c, pieces.data(), values.data(), false);
         benchmark::ClobberMemory();
@@ -184,8 +184,8 @@ void register_gridded() {
     bench::add("Transforms", r, "C-library floor", "element", double(n),
                [=](benchmark::State& s) {
                  const Curves c(nb);
-                 std::vector<double> zr(n), zi(n), values(2 * n);
-                 std::vector<std::int32_t> pieces(2 * n);
+                 std::vector<double> zr(n), zi(n), values(gridded_cf_scratch(std::int32_t(n)));
+                 std::vector<std::int32_t> pieces(gridded_cf_scratch(std::int32_t(n)));
                  const auto trace = bench::trace_of(
                      [&] { body(zr.data(), zi.data(), c, pieces.data(), values.data(), true); });
                  for (auto _ : s) bench::libm_floor(*trace);
