@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "parallel/parallel.h"
+
 namespace {
 
 // Truncation toward zero to a signed 32-bit integer as x86 performs it: NaN and values
@@ -51,6 +53,13 @@ inline void shift_in_two(double* dist, std::uint32_t t1, std::uint32_t t2, doubl
   dist[0] = r2 * a0;
 }
 
+// Names between two looks at a stop request: some 2^20 count updates, about a
+// millisecond, whatever the band.
+std::uint32_t names_per_look(std::uint32_t band) {
+  const std::uint32_t k = (std::uint32_t(1) << 20) / (band + 1);
+  return k > 2 ? k : 2;
+}
+
 }  // namespace
 
 void cond_loss_c(const double* p, double* dist, std::uint32_t n) {
@@ -62,9 +71,16 @@ void cond_loss_c(const double* p, double* dist, std::uint32_t n) {
 
   dist[0] = 1.0;
   std::uint32_t j = 0;
+  // A stopped call leaves dist unfinished: its host throws it away.
+  const std::uint32_t look = names_per_look(band);
+  std::uint32_t next_look = look;
   // Two names per pass. Name j + 1 needs dist[j + 2] = 0 before it starts; name j never
   // reaches that count, so it may be cleared first.
   for (; j + 1 < n; j += 2) {
+    if (j >= next_look) {
+      if (par::stop_requested()) return;
+      next_look = j + look;
+    }
     const double q1 = p[j], q2 = p[j + 1];
     dist[j + 1] = 0.0;
     dist[j + 2] = 0.0;
@@ -83,7 +99,14 @@ void cond_loss_c(const double* p, double* dist, std::uint32_t n) {
 }
 
 void group_loss_c(const double* p, double* dist, std::uint32_t count, std::uint32_t offset) {
+  // No band: the passes grow with the names, so the updates since the last look decide.
+  std::uint64_t updates = 0;
   for (std::uint32_t i = 0; i < count; ++i) {
+    updates += offset + i + 1;
+    if (updates >= (std::uint64_t(1) << 20)) {
+      if (par::stop_requested()) return;
+      updates = 0;
+    }
     const double q = p[i];
     const double r = 1 - q;
     // dist[k] * (1 - q) + dist[k - 1] * q: the same products as in shift_in.
