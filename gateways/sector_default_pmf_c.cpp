@@ -47,6 +47,8 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   double* pb = call.scratch<double>(n);
   double* ta = call.scratch<double>(len);
   double* tb = call.scratch<double>(len);
-  sector_default_pmf_c(out_p, a.re, w.re, &x, n, nsec, index, c.re, ya.re, yb.re, pa, pb,
-                       ta, tb);
+  call.run([&] {
+    sector_default_pmf_c(out_p, a.re, w.re, &x, n, nsec, index, c.re, ya.re, yb.re, pa, pb,
+                         ta, tb);
+  });
 }

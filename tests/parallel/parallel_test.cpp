@@ -469,17 +469,23 @@ bool at_once(void* polls) {
 }
 
 void stopped_calls() {
-  // Ranges: none starts after the stop, every worker is joined before run() returns.
+  // Ranges: on one worker the first block runs unasked and the host's first look stops
+  // the rest; on several, none starts once the stop is requested, and run() returns with
+  // every worker joined.
+  const std::size_t units = std::size_t(1) << 20;
   for (unsigned w : {1u, 4u}) {
     int polls = 0;
-    par::Stop stop{{false}, at_once, &polls};
+    par::Stop stop{{w > 1}, at_once, &polls};
     std::atomic<std::size_t> done{0};
     auto body = [&](std::size_t b, std::size_t e, unsigned) { done += e - b; };
+    std::size_t chunk;
     {
       par::StopScope scope(&stop);
-      par::for_ranges(w, 1u << 20, par::chunk_for(w, 1u << 20, 64), body);
+      chunk = par::chunk_for(w, units, 64);
+      par::for_ranges(w, units, chunk, body);
     }
-    expect(polls == 1 && stop.requested && done < (1u << 20),
+    expect(chunk <= 64 * par::stop_block_chunks, label("blocks of a stoppable call", w));
+    expect(done == (w == 1 ? chunk : 0) && polls == (w == 1 ? 1 : 0),
            label("a stop between ranges", w));
     expect(!par::stop_requested(), "no stop once the scope has ended");
   }
