@@ -118,6 +118,7 @@ void vector_updates(const Profile& prof, double* out, const double* x, const dou
 struct Portfolio {
   std::uint32_t n;
   std::vector<double> a, w, c, sector, ya, yb, breaks, dens;
+  std::vector<std::uint32_t> index;  // the kernel's 0-based sectors
   std::uint32_t nsec = 10, nbreaks = 51, npts = 5;
   double x = 1.0;
   explicit Portfolio(std::uint32_t names)
@@ -131,6 +132,8 @@ struct Portfolio {
         breaks(51),
         dens(5 * 50) {
     for (std::uint32_t i = 0; i < n; ++i) sector[i] = double(1 + i * nsec / n);
+    index.resize(n);
+    sector_indices(sector.data(), n, nsec, index.data());
     for (std::uint32_t j = 0; j < nbreaks; ++j) breaks[j] = 8.0 * j / (nbreaks - 1);
     // A unit exponential factor density at each node of each interval.
     const double *z, *om;
@@ -164,7 +167,7 @@ struct Run {
         break;
       case SECTOR:
         sector_default_pmf_c(dist.data(), P.a.data(), P.w.data(), &P.x, P.n, P.nsec,
-                             P.sector.data(), P.c.data(), P.ya.data(), P.yb.data(),
+                             P.index.data(), P.c.data(), P.ya.data(), P.yb.data(),
                              scratch1.data(), scratch2.data(), scratch3.data(), scratch4.data());
         break;
       case MIXED:
@@ -183,7 +186,7 @@ struct Run {
         break;
       case SECTOR:
         libm_trace::kernel("sector_default_pmf_c", &sector_default_pmf_c)(
-            dist.data(), P.a.data(), P.w.data(), &P.x, P.n, P.nsec, P.sector.data(),
+            dist.data(), P.a.data(), P.w.data(), &P.x, P.n, P.nsec, P.index.data(),
             P.c.data(), P.ya.data(), P.yb.data(), scratch1.data(), scratch2.data(),
             scratch3.data(), scratch4.data());
         break;

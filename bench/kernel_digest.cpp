@@ -292,7 +292,9 @@ void distributions() {
         factor_default_pmf_c2(dist.data(), a.data(), w.data(), &x, n, s1.data());
         factor.add_all(dist);
         const double ya[] = {-1, -0.5, 0, 0.5, 1, 2, 3}, yb[] = {0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7};
-        sector_default_pmf_c(dist.data(), a.data(), w.data(), &x, n, n ? 7 : 0, sec.data(),
+        std::vector<std::uint32_t> index(n);
+        sector_indices(sec.data(), n, 7, index.data());
+        sector_default_pmf_c(dist.data(), a.data(), w.data(), &x, n, n ? 7 : 0, index.data(),
                              c.data(), ya, yb, s1.data(), s2.data(), s3.data(), s4.data());
         sector.add_all(dist);
       }

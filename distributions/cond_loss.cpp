@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "parallel/parallel.h"
+
 namespace {
 
 // Truncation toward zero to a signed 32-bit integer as x86 performs it: NaN and values
@@ -51,6 +53,13 @@ inline void shift_in_two(double* dist, std::uint32_t t1, std::uint32_t t2, doubl
   dist[0] = r2 * a0;
 }
 
+// Names between two looks at a stop request: some 2^20 count updates, about a
+// millisecond, whatever the band.
+std::uint32_t names_per_look(std::uint32_t band) {
+  const std::uint32_t k = (std::uint32_t(1) << 20) / (band + 1);
+  return k > 2 ? k : 2;
+}
+
 }  // namespace
 
 void cond_loss_c(const double* p, double* dist, std::uint32_t n) {
@@ -62,15 +71,22 @@ void cond_loss_c(const double* p, double* dist, std::uint32_t n) {
 
   dist[0] = 1.0;
   std::uint32_t j = 0;
-  // Two names per pass. Name j + 1 needs dist[j + 2] = 0 before it starts; name j never
-  // reaches that count, so it may be cleared first.
-  for (; j + 1 < n; j += 2) {
-    const double q1 = p[j], q2 = p[j + 1];
-    dist[j + 1] = 0.0;
-    dist[j + 2] = 0.0;
-    const std::uint32_t t1 = band < j + 1 ? band : j + 1;
-    const std::uint32_t t2 = band < j + 2 ? band : j + 2;
-    shift_in_two(dist, t1, t2, q1, 1 - q1, q2, 1 - q2);
+  // Names in blocks, with a look at a stop request between two (a stopped call leaves
+  // dist unfinished: its host throws it away); each block's loop is the plain one.
+  const std::uint32_t look = names_per_look(band);
+  while (j + 1 < n) {
+    const std::uint32_t end = n - 1 - j > look ? j + look : n - 1;
+    // Two names per pass. Name j + 1 needs dist[j + 2] = 0 before it starts; name j never
+    // reaches that count, so it may be cleared first.
+    for (; j < end; j += 2) {
+      const double q1 = p[j], q2 = p[j + 1];
+      dist[j + 1] = 0.0;
+      dist[j + 2] = 0.0;
+      const std::uint32_t t1 = band < j + 1 ? band : j + 1;
+      const std::uint32_t t2 = band < j + 2 ? band : j + 2;
+      shift_in_two(dist, t1, t2, q1, 1 - q1, q2, 1 - q2);
+    }
+    if (j + 1 < n && par::stop_requested()) return;
   }
   for (; j < n; ++j) {
     const double q = p[j];
@@ -83,11 +99,21 @@ void cond_loss_c(const double* p, double* dist, std::uint32_t n) {
 }
 
 void group_loss_c(const double* p, double* dist, std::uint32_t count, std::uint32_t offset) {
-  for (std::uint32_t i = 0; i < count; ++i) {
-    const double q = p[i];
-    const double r = 1 - q;
-    // dist[k] * (1 - q) + dist[k - 1] * q: the same products as in shift_in.
-    shift_in(dist, offset + i + 1, q, r);
-    dist[0] = dist[0] * r;
+  // No band: each name's pass reaches its own count, so a block of k names starting at top
+  // t costs about k (t + k) updates; k = min(2^20 / t, 1024) keeps that near 2^20.
+  std::uint32_t i = 0;
+  while (i < count) {
+    const std::uint32_t top = offset + i + 1;
+    std::uint32_t k = (std::uint32_t(1) << 20) / top;
+    k = k < 1 ? 1 : k > 1024 ? 1024 : k;
+    const std::uint32_t end = count - i > k ? i + k : count;
+    for (; i < end; ++i) {
+      const double q = p[i];
+      const double r = 1 - q;
+      // dist[k] * (1 - q) + dist[k - 1] * q: the same products as in shift_in.
+      shift_in(dist, offset + i + 1, q, r);
+      dist[0] = dist[0] * r;
+    }
+    if (i < count && par::stop_requested()) return;
   }
 }

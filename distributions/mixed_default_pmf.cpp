@@ -69,6 +69,8 @@ void wrapper_loss_dist(double* dist, const double* a, const double* w, const dou
     const double zi = rule ? z[i] : 0.0;
     const double wi = rule ? omega[i] : 0.0;
     for (std::uint32_t j = 0; j < intervals; ++j) {
+      // A stopped call leaves dist unfinished: its host throws it away.
+      if (par::stop_requested()) return;
       const double h = breaks[j + 1] - breaks[j];
       const double t = breaks[j] + ((zi + 1) * 0.5) * h;
       for (std::uint32_t k = 0; k < n; ++k) p[k] = 1 - w[k] * survival(t, a[k]);
@@ -167,6 +169,7 @@ void wrapper_loss_dist_parallel(double* dist, const double* a, const double* w,
       }
     };
     par::for_ranges(workers, count, 1, conditional);
+    if (par::stop_requested()) return;
     // Each count takes its terms node by node in the sequential order; different counts
     // are independent, so they are shared out.
     auto accumulate = [&](std::size_t b, std::size_t e, unsigned) {

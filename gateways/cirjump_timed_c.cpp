@@ -26,7 +26,9 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   double* v = call.output(OUT_V, m, n);
   // An empty result has no data to point into and nothing to compute.
   if (static_cast<std::uint64_t>(m) * n == 0) return;
-  cirjump_timed_parallel(p.x0, times.re, p.kappa, p.theta, p.sigma, p.l, p.mu, v, u,
-                         static_cast<std::int32_t>(m), static_cast<std::int32_t>(n),
-                         host::thread_count());
+  const unsigned workers = host::thread_count();
+  call.run([&] {
+    cirjump_timed_parallel(p.x0, times.re, p.kappa, p.theta, p.sigma, p.l, p.mu, v, u,
+                           static_cast<std::int32_t>(m), static_cast<std::int32_t>(n), workers);
+  });
 }

@@ -37,9 +37,12 @@ inline void complex_transform(const char* function, TransformVector transform, i
 
   double* out_re = call.output(OUT_RE, m, 1);
   double* out_im = call.output(OUT_IM, m, 1);
-  transform({out_re, 1}, {out_im, 1}, {u_re.re, 1}, {u_im.re, 1}, param[IN_X0],
-            param[IN_KAPPA], param[IN_THETA], param[IN_SIGMA], param[IN_L], param[IN_MU],
-            param[IN_T], m, host::thread_count());
+  const unsigned workers = host::thread_count();
+  call.run([&] {
+    transform({out_re, 1}, {out_im, 1}, {u_re.re, 1}, {u_im.re, 1}, param[IN_X0],
+              param[IN_KAPPA], param[IN_THETA], param[IN_SIGMA], param[IN_L], param[IN_MU],
+              param[IN_T], m, workers);
+  });
 }
 
 }  // namespace gateway

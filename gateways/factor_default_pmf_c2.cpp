@@ -15,5 +15,6 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   const std::uint32_t n = gateway::portfolio_names(call, a, w);
 
   double* out_p = call.output(OUT_P, static_cast<std::uint64_t>(n) + 1, 1);
-  factor_default_pmf_c2(out_p, a.re, w.re, &x, n, call.scratch<double>(n));
+  double* p = call.scratch<double>(n);
+  call.run([&] { factor_default_pmf_c2(out_p, a.re, w.re, &x, n, p); });
 }

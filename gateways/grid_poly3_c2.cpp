@@ -17,6 +17,10 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
 
   double* v = call.output(OUT_V, 1, count);
   if (count == 0) return;
-  grid_poly3_curve(&h, v, breaks.re, coefs.re, call.scratch<std::int32_t>(count), count,
-                   static_cast<std::int32_t>(n), host::thread_count());
+  std::int32_t* idx = call.scratch<std::int32_t>(count);
+  const unsigned workers = host::thread_count();
+  call.run([&] {
+    grid_poly3_curve(&h, v, breaks.re, coefs.re, idx, count, static_cast<std::int32_t>(n),
+                     workers);
+  });
 }

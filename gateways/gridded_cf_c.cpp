@@ -23,6 +23,9 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   if (count == 0) return;
   double* values = call.scratch<double>(gridded_cf_scratch(count));
   std::int32_t* pieces = call.scratch<std::int32_t>(gridded_cf_scratch(count));
-  gridded_cf(z.re, z.im, 1, &h, breaks_re.re, coefs_re.re, breaks_im.re, coefs_im.re, count, n,
-             values, pieces, host::thread_count());
+  const unsigned workers = host::thread_count();
+  call.run([&] {
+    gridded_cf(z.re, z.im, 1, &h, breaks_re.re, coefs_re.re, breaks_im.re, coefs_im.re, count,
+               n, values, pieces, workers);
+  });
 }

@@ -38,6 +38,8 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   // conditional distributions they hand over.
   const unsigned workers = wrapper_loss_dist_workers(host::thread_count(), n, nbreaks, npts);
   double* scratch = call.scratch<double>(wrapper_loss_dist_scratch(n, nbreaks, npts, workers));
-  wrapper_loss_dist_parallel(out_p, a.re, w.re, breaks.re, dens.re, n, nbreaks, npts, scratch,
-                             workers);
+  call.run([&] {
+    wrapper_loss_dist_parallel(out_p, a.re, w.re, breaks.re, dens.re, n, nbreaks, npts,
+                               scratch, workers);
+  });
 }

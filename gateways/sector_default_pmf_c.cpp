@@ -1,8 +1,6 @@
 // P = sector_default_pmf_c(a, w, x, sector, c, ya, yb): the (n + 1)-by-1 distribution of
 // the number of defaults given the common factor value x, with the two-point sector
 // factors (ya, yb) mixed out; n = columns of w, nsec = columns of ya.
-#include <cmath>
-
 #include "distributions/sector_default_pmf.h"
 #include "gateways/portfolio_arguments.h"
 
@@ -29,18 +27,18 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   call.need_elements(ya, nsec, "must be %s (%s)", ya_shape, ya_role);
   call.need_elements(yb, nsec, "must have at least %u elements, one per column of YA", nsec);
   // A name's sector number selects its entries of YA and YB; without sectors none is read.
+  // The kernel indexes with the checked copy, never with the caller's numbers.
+  std::uint32_t* index = call.scratch<std::uint32_t>(nsec > 0 ? n : 0);
   if (nsec > 0) {
-    for (std::uint32_t i = 0; i < n; ++i) {
-      const double s = sector.re[i];
-      if (!(s >= 1.0 && s <= static_cast<double>(nsec) && std::floor(s) == s))
-        call.fail("badSector",
-                  "SECTOR must hold whole numbers from 1 to the number of columns of YA "
-                  "(%u); element %u is %g.",
-                  nsec, i + 1, s);
-      if (i > 0 && s < sector.re[i - 1])
-        call.fail("unsortedSector", "SECTOR must be in ascending order; element %u is "
-                  "below element %u.", i + 1, i);
-    }
+    const SectorFault f = sector_indices(sector.re, n, nsec, index);
+    if (f.kind == SectorFault::not_a_sector)
+      call.fail("badSector",
+                "SECTOR must hold whole numbers from 1 to the number of columns of YA "
+                "(%u); element %u is %g.",
+                nsec, f.at + 1, f.value);
+    if (f.kind == SectorFault::unsorted)
+      call.fail("unsortedSector", "SECTOR must be in ascending order; element %u is "
+                "below element %u.", f.at + 1, f.at);
   }
 
   double* out_p = call.output(OUT_P, static_cast<std::uint64_t>(n) + 1, 1);
@@ -49,6 +47,8 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   double* pb = call.scratch<double>(n);
   double* ta = call.scratch<double>(len);
   double* tb = call.scratch<double>(len);
-  sector_default_pmf_c(out_p, a.re, w.re, &x, n, nsec, sector.re, c.re, ya.re, yb.re, pa, pb,
-                       ta, tb);
+  call.run([&] {
+    sector_default_pmf_c(out_p, a.re, w.re, &x, n, nsec, index, c.re, ya.re, yb.re, pa, pb,
+                         ta, tb);
+  });
 }

@@ -1,5 +1,7 @@
 #include "host/host.h"
 
+#include "parallel/parallel.h"
+
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -90,6 +92,32 @@ Call::Call(const char* function, int nlhs, mxArray* plhs[], int nrhs, const mxAr
 Call::~Call() {
   give_back();
   fp_host_.restore();
+}
+
+void Call::run_kernel(void (*fn)(void*), void* kernel) {
+  if (!backend::can_interrupt) {
+    fn(kernel);
+    return;
+  }
+  for (;;) {
+    par::Stop stop{{false}, [](void*) { return backend::interrupt_pending(); }, nullptr};
+    {
+      par::StopScope scope(&stop);
+      fn(kernel);
+    }
+    if (!stop.requested.load()) return;
+    fp_host_.restore();
+    backend::take_interrupt();  // does not return for an interrupt
+    fp_host_ = FpState::enter();
+    zero_outputs();
+  }
+}
+
+void Call::zero_outputs() const {
+  for (int k = 0; k < slots_; ++k)
+    if (plhs_[k] != nullptr) backend::zero_data(plhs_[k]);
+  for (mxArray* a : unplaced_)
+    if (a != nullptr) backend::zero_data(a);
 }
 
 void Call::give_back() const {

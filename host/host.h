@@ -132,6 +132,16 @@ class Call {
     return static_cast<T*>(take(n, sizeof(T), true));
   }
 
+  // Runs the kernel call kernel(). A host that can interrupt an extension (Octave, on
+  // Ctrl-C) stops it between blocks of its work and ends the call as it ends an
+  // interrupted builtin: its outputs never reach the caller, and the host reclaims what
+  // the call took. A signal that is no interrupt runs the kernel again from the outputs'
+  // zeros, so the result is always complete. Elsewhere kernel() just runs.
+  template <class Kernel>
+  void run(Kernel&& kernel) {
+    run_kernel([](void* k) { (*static_cast<Kernel*>(k))(); }, &kernel);
+  }
+
   // Ends the call with <function>:<reason> and the message "<function>: <fmt>".
   [[noreturn]] void fail(const char* reason, const char* fmt, ...) const
       __attribute__((format(printf, 3, 4)));
@@ -147,6 +157,8 @@ class Call {
   [[noreturn]] void shape_error(const Arg& a, const char* reason, const char* need) const;
   [[noreturn]] void raise(const char* reason, const char* text) const;
   void give_back() const;
+  void run_kernel(void (*fn)(void*), void* kernel);
+  void zero_outputs() const;
 
   FpState fp_host_;
   const char* function_;

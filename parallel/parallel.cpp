@@ -15,6 +15,18 @@ namespace par {
 
 namespace {
 
+// The scope of the current thread, and whether this thread is the one that installed it
+// (the only one that may poll the host). Initial-exec on ELF: a few bytes of the static
+// TLS reserve that the C library keeps for loaded modules, reached without the dynamic
+// loader's __tls_get_addr, which would make every deliverable need ld-linux itself.
+#if defined(__ELF__)
+#define PAR_TLS __attribute__((tls_model("initial-exec")))
+#else
+#define PAR_TLS
+#endif
+thread_local Stop* current_stop PAR_TLS = nullptr;
+thread_local bool polls PAR_TLS = false;
+
 // The control state a worker copies from the calling thread. A new Windows thread starts
 // with the x87 unit at 53-bit precision, where the MinGW math library (which runs on the
 // x87 unit) would round differently; copying the SSE state as well keeps any rounding
@@ -46,6 +58,7 @@ struct Shared {
   RangeFn fn;
   void* context;
   FpControl fp;
+  Stop* stop;
 };
 
 struct Worker {
@@ -59,6 +72,7 @@ constexpr std::size_t worker_stack_bytes = std::size_t(512) << 10;
 
 void take_ranges(Shared& s, unsigned worker) {
   for (;;) {
+    if (s.stop != nullptr && stop_requested()) return;
     const std::size_t begin = s.next.fetch_add(s.chunk, std::memory_order_relaxed);
     if (begin >= s.units) return;
     const std::size_t end = s.units - begin > s.chunk ? begin + s.chunk : s.units;
@@ -70,6 +84,7 @@ void take_ranges(Shared& s, unsigned worker) {
 unsigned __stdcall worker_main(void* arg) {
   Worker* w = static_cast<Worker*>(arg);
   w->shared->fp.apply();
+  current_stop = w->shared->stop;
   take_ranges(*w->shared, w->index);
   return 0;
 }
@@ -77,12 +92,36 @@ unsigned __stdcall worker_main(void* arg) {
 void* worker_main(void* arg) {
   Worker* w = static_cast<Worker*>(arg);
   w->shared->fp.apply();
+  current_stop = w->shared->stop;
   take_ranges(*w->shared, w->index);
   return nullptr;
 }
 #endif
 
 }  // namespace
+
+StopScope::StopScope(Stop* stop) : previous_(polls ? current_stop : nullptr) {
+  current_stop = stop;
+  polls = true;
+}
+
+StopScope::~StopScope() {
+  current_stop = previous_;
+  polls = previous_ != nullptr;
+}
+
+bool stop_requested() {
+  Stop* s = current_stop;
+  if (s == nullptr) return false;
+  if (s->requested.load(std::memory_order_relaxed)) return true;
+  if (polls && s->poll != nullptr && s->poll(s->context)) {
+    s->requested.store(true, std::memory_order_relaxed);
+    return true;
+  }
+  return false;
+}
+
+bool stoppable() { return current_stop != nullptr; }
 
 unsigned hardware_workers() {
   unsigned n = 0;
@@ -122,26 +161,35 @@ unsigned plan(unsigned requested, std::uint64_t units, std::uint64_t min_units) 
 
 std::size_t chunk_for(unsigned workers, std::size_t units, std::size_t min_chunk) {
   if (min_chunk == 0) min_chunk = 1;
-  if (workers <= 1) return units > 0 ? units : 1;
+  const std::size_t most = stoppable() ? min_chunk * stop_block_chunks : SIZE_MAX;
+  if (workers <= 1) return units > 0 ? (units < most ? units : most) : 1;
   // About eight ranges per worker.
   const std::size_t c = units / (static_cast<std::size_t>(workers) * 8);
-  return c > min_chunk ? c : min_chunk;
+  const std::size_t chunk = c > min_chunk ? c : min_chunk;
+  return chunk < most ? chunk : most;
 }
 
 void run(unsigned workers, std::size_t units, std::size_t chunk, RangeFn fn, void* context) {
   if (units == 0) return;
+  if (chunk == 0) chunk = 1;
   if (workers <= 1 || chunk >= units) {
-    fn(context, 0, units, 0);
+    if (!stoppable()) {
+      fn(context, 0, units, 0);
+      return;
+    }
+    // The first block starts unasked, so a short call never polls the host.
+    for (std::size_t b = 0; b < units && (b == 0 || !stop_requested()); b += chunk)
+      fn(context, b, units - b > chunk ? b + chunk : units, 0);
     return;
   }
   if (workers > max_workers) workers = max_workers;
-  if (chunk == 0) chunk = 1;
   Shared s;
   s.units = units;
   s.chunk = chunk;
   s.fn = fn;
   s.context = context;
   s.fp = FpControl::of_this_thread();
+  s.stop = current_stop;
   // No more threads than ranges beyond the calling thread's first.
   const std::size_t ranges = units / chunk + (units % chunk != 0);
   const unsigned extra = static_cast<unsigned>(

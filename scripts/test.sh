@@ -3,7 +3,8 @@
 # test suite; the Windows builds run under Wine, in one prefix made for this run; the
 # Octave build runs in octave-cli; the Python package, built as a wheel and installed into
 # out/python/venv, runs its suite against the Linux build. Then the Linux suite again
-# under AddressSanitizer and UndefinedBehaviorSanitizer, its worker-thread tests under
+# under AddressSanitizer and UndefinedBehaviorSanitizer (and the Python racing-caller
+# tests against an extension built so), its worker-thread tests under
 # ThreadSanitizer, and every fuzz target over its committed corpus and for a short fresh
 # run (FUZZ_SECONDS each, default 10).
 # The last line of the output names the suites that passed and those that failed, also
@@ -69,6 +70,22 @@ step="the linux-asan build"
 cmake --preset linux-asan >/dev/null
 cmake --build --preset linux-asan
 run_suite linux-asan ctest --preset linux-asan -j "$(nproc)"
+
+# Callers that rewrite the arguments from another thread while a Python call runs, against
+# the extension built under the same sanitizers, loaded by Debian's Python with their
+# runtimes preloaded (the package staged beside the build, as the wheel lays it out).
+python_asan_suite() {
+  local pkg=out/python-asan/python
+  cp python/cirjump/*.py python/cirjump/py.typed "$pkg/cirjump/"
+  (cd tests/python && ASAN_OPTIONS=detect_leaks=0 \
+     LD_PRELOAD="$(gcc -print-file-name=libasan.so):$(gcc -print-file-name=libubsan.so)" \
+     PYTHONPATH="$PWD/../../$pkg" /usr/bin/python3 -m pytest -q -p no:cacheprovider \
+     -k "rewriting or reported" test_interrupts_and_races.py)
+}
+step="the python-asan build"
+cmake --preset python-asan >/dev/null
+cmake --build --preset python-asan --target cirjump_core
+run_suite python-asan python_asan_suite
 
 # The worker-thread paths (the parallel test and the case table with threads allowed)
 # under ThreadSanitizer.

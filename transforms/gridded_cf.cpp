@@ -18,7 +18,9 @@ void gridded_cf(double* z_re, double* z_im, std::ptrdiff_t z_stride, const doubl
   std::int32_t* idx_im = pieces + points;
   const std::int32_t nn = static_cast<std::int32_t>(n);
   const unsigned w = par::plan(workers, points, gridded_cf_points_per_worker);
-  if (w <= 1) {
+  // A call that may be stopped takes the ranges below on one worker too (the same
+  // bits), so that it can stop between them.
+  if (w <= 1 && !par::stoppable()) {
     grid_piece_index(idx_re, h, breaks_re, count, n);
     grid_piece_index(idx_im, h, breaks_im, count, n);
     grid_poly3_c2(h, r, breaks_re, coefs_re, idx_re, count, nn);
@@ -35,6 +37,8 @@ void gridded_cf(double* z_re, double* z_im, std::ptrdiff_t z_stride, const doubl
     grid_piece_index_range(idx_im, h, breaks_im, count, n, j0, j1);
   };
   par::for_ranges(w, points, static_cast<std::size_t>(chunk), pass);
+  // After a stop some ranges hold no indices: nothing may read them.
+  if (par::stop_requested()) return;
   grid_piece_index_join(idx_re, h, breaks_re, count, n, chunk);
   grid_piece_index_join(idx_im, h, breaks_im, count, n, chunk);
   // The evaluation and the exponential read and write point j only, so each range runs

@@ -37,7 +37,9 @@ void grid_poly3_curve(const double* step, double* out, const double* breaks, con
   const unsigned w = par::plan(workers, static_cast<std::uint64_t>(count),
                                grid_poly3_points_per_worker);
   const std::uint32_t nb = static_cast<std::uint32_t>(n);
-  if (w <= 1) {
+  // A call that may be stopped takes the ranges below on one worker too (the same
+  // bits), so that it can stop between them.
+  if (w <= 1 && !par::stoppable()) {
     grid_piece_index(idx, step, breaks, count, nb);
     grid_poly3_c2(step, out, breaks, coefs, idx, count, n);
     return;
@@ -50,6 +52,8 @@ void grid_poly3_curve(const double* step, double* out, const double* breaks, con
                            static_cast<std::int32_t>(e));
   };
   par::for_ranges(w, points, static_cast<std::size_t>(chunk), pass);
+  // After a stop some ranges hold no indices: nothing may read them.
+  if (par::stop_requested()) return;
   grid_piece_index_join(idx, step, breaks, count, nb, chunk);
   auto eval = [&](std::size_t b, std::size_t e, unsigned) {
     grid_poly3_range(step, out, breaks, coefs, idx, static_cast<std::int32_t>(b),

@@ -29,6 +29,13 @@ inline const mwSize* mxGetDimensions(const mxArray* a) { return mxGetDimensions_
   __builtin_unreachable();
 }
 
+// The documented interface gives an extension no way to learn of a Ctrl-C: every call
+// runs to its end.
+inline constexpr bool can_interrupt = false;
+inline bool interrupt_pending() { return false; }
+inline void take_interrupt() {}
+inline void zero_data(mxArray*) {}
+
 }  // namespace host::backend
 
 #include "../backend_access.h"

@@ -10,9 +10,26 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <cstring>
+
 #include <mex.h>
+#include <octave/quit.h>
 
 namespace host::backend {
+
+// Octave's signal handlers only note a signal (Ctrl-C among them); octave_quit() then
+// acts on it, as every long builtin does between blocks of its work: an interrupt unwinds
+// to the prompt and Octave frees what the call held, any other signal returns.
+inline constexpr bool can_interrupt = true;
+inline bool interrupt_pending() { return octave_signal_caught != 0; }
+inline void take_interrupt() { octave_quit(); }
+// Every element of an output back to the zeros it was created with.
+inline void zero_data(mxArray* a) {
+  const std::size_t bytes = mxGetNumberOfElements(a) * mxGetElementSize(a);
+  if (bytes == 0) return;
+  std::memset(mxGetData(a), 0, bytes);
+  if (mxIsComplex(a)) std::memset(mxGetImagData(a), 0, bytes);
+}
 
 // Octave puts "<function>: " in front of every extension's error message itself, from
 // the name it loaded the file under: the text goes as it is.

@@ -6,8 +6,62 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 namespace py {
+
+namespace {
+
+double monotonic_seconds() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// Calls shorter than this never take the GIL back; longer ones look this often.
+constexpr double signal_poll_seconds = 0.05;
+
+}  // namespace
+
+Released::Released()
+    : stop_{{false}, &Released::poll, this},
+      thread_(PyEval_SaveThread()),
+      scope_(&stop_) {}
+
+bool Released::poll(void* self) {
+  Released& r = *static_cast<Released*>(self);
+  const double now = monotonic_seconds();
+  // The clock starts at the first look, so a call that never looks never reads it.
+  if (r.next_poll_ == 0.0) r.next_poll_ = now + signal_poll_seconds;
+  if (now < r.next_poll_) return false;
+  PyEval_RestoreThread(r.thread_);
+  const bool raised = PyErr_CheckSignals() < 0;
+  // Held aside while the GIL is released again, and restored by finish().
+  if (raised) PyErr_Fetch(&r.error_[0], &r.error_[1], &r.error_[2]);
+  r.thread_ = PyEval_SaveThread();
+  r.next_poll_ = monotonic_seconds() + signal_poll_seconds;
+  return raised;
+}
+
+bool Released::finish() {
+  if (released_) PyEval_RestoreThread(thread_);
+  released_ = false;
+  if (!stop_.requested.load()) return true;
+  if (error_[0] == nullptr) {
+    PyErr_SetNone(PyExc_KeyboardInterrupt);
+  } else {
+    PyErr_Restore(error_[0], error_[1], error_[2]);
+    error_[0] = error_[1] = error_[2] = nullptr;
+  }
+  return false;
+}
+
+Released::~Released() {
+  if (released_) PyEval_RestoreThread(thread_);
+  Py_XDECREF(error_[0]);
+  Py_XDECREF(error_[1]);
+  Py_XDECREF(error_[2]);
+}
 
 PyObject* value_error = nullptr;
 PyObject* type_error = nullptr;

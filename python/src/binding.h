@@ -17,6 +17,8 @@
 
 #include <cstdint>
 
+#include "parallel/parallel.h"
+
 namespace py {
 
 // The package's two exception classes (set at import).
@@ -106,6 +108,31 @@ bool exact_length(const Args& a, const Array& v, std::uint64_t n, const char* wh
 
 // Raises tooLarge unless n fits a signed 32-bit count.
 bool fits_int32(const Args& a, std::uint64_t n, const char* what);
+
+// The GIL released around a kernel that may run long, and a pending signal (Ctrl-C's
+// KeyboardInterrupt, or any signal Python raises for) able to stop it: from 50 ms on the
+// kernel's blocks ask, at most every 50 ms, with the GIL taken back only for that moment,
+// whether a Python signal handler raised; if one did, the kernel returns at once, every
+// worker thread is joined, and finish() gives the handler's exception. The caller then
+// drops the unfinished outputs, so nothing half-written reaches Python.
+class Released {
+ public:
+  Released();
+  ~Released();
+  Released(const Released&) = delete;
+  Released& operator=(const Released&) = delete;
+  // Takes the GIL back; false, with the signal's exception set, when the kernel stopped.
+  bool finish();
+
+ private:
+  static bool poll(void* self);
+  par::Stop stop_;
+  PyThreadState* thread_;
+  double next_poll_ = 0.0;
+  PyObject* error_[3] = {};
+  par::StopScope scope_;
+  bool released_ = true;
+};
 
 // New zero-filled arrays written by the kernels.
 PyObject* zeros_1d(std::uint64_t n, int type);

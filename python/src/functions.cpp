@@ -181,14 +181,13 @@ PyObject* complex_transform(const char* fn, TransformVector transform, PyObject*
   for (int k = 0; k < 7; ++k)
     if (!py::scalar(a, k + 1, names[k + 1], &p[k])) return nullptr;
 
-  PyObject* out = py::zeros_1d(m, NPY_CDOUBLE);
-  if (out == nullptr) return nullptr;
-  double* o = py::doubles(out);
-  Py_BEGIN_ALLOW_THREADS
+  Ref out(py::zeros_1d(m, NPY_CDOUBLE));
+  if (out.get() == nullptr) return nullptr;
+  double* o = py::doubles(out.get());
+  py::Released unlocked;
   transform({o, 2}, {o + 1, 2}, u_re, u_im, &p[0], &p[1], &p[2], &p[3], &p[4], &p[5], &p[6],
             static_cast<std::uint32_t>(m), workers);
-  Py_END_ALLOW_THREADS
-  return out;
+  return unlocked.finish() ? out.release() : nullptr;
 }
 
 PyObject* cf(FASTCALL_ARGS) {
@@ -233,11 +232,10 @@ PyObject* quarterly(FASTCALL_ARGS) {
   Scratch<double> start(m);
   if (start.p == nullptr) return no_memory(start.p);
   double* v = py::doubles(out.get());
-  Py_BEGIN_ALLOW_THREADS
+  py::Released unlocked;
   cirjump_quarterly_grid(k.x0.data, k.kappa.data, k.theta.data, k.sigma.data, k.l.data,
                          k.mu.data, k.T.data, k.u.data, v, mm, ncols, start.p, workers);
-  Py_END_ALLOW_THREADS
-  return out.release();
+  return unlocked.finish() ? out.release() : nullptr;
 }
 
 PyObject* timed(FASTCALL_ARGS) {
@@ -271,15 +269,14 @@ PyObject* timed(FASTCALL_ARGS) {
   double* v = py::doubles(out.get());
   const std::int32_t mi = static_cast<std::int32_t>(m), ni = static_cast<std::int32_t>(n);
   const bool by_rows = times.c_order;
-  Py_BEGIN_ALLOW_THREADS
+  py::Released unlocked;
   if (!by_rows)
     cirjump_timed_parallel(k.x0.data, times.data, k.kappa.data, k.theta.data, k.sigma.data,
                            k.l.data, k.mu.data, v, k.u.data, mi, ni, workers);
   else  // row i of a C-ordered matrix is one name's contiguous block of n times
     cirjump_timed_rows_parallel(k.x0.data, times.data, k.kappa.data, k.theta.data, k.sigma.data,
                                 k.l.data, k.mu.data, v, k.u.data, mi, ni, workers);
-  Py_END_ALLOW_THREADS
-  return out.release();
+  return unlocked.finish() ? out.release() : nullptr;
 }
 
 // Grid points from a count argument: a negative count asks for none.
@@ -312,11 +309,10 @@ PyObject* gridded(FASTCALL_ARGS) {
   Scratch<std::int32_t> pieces(gridded_cf_scratch(count));
   if (pieces.p == nullptr) return no_memory(pieces.p);
   double* z = py::doubles(out.get());
-  Py_BEGIN_ALLOW_THREADS
+  py::Released unlocked;
   gridded_cf(z, z + 1, 2, &h, breaks_re.data, coefs_re.data, breaks_im.data, coefs_im.data,
              count, n, values.p, pieces.p, workers);
-  Py_END_ALLOW_THREADS
-  return out.release();
+  return unlocked.finish() ? out.release() : nullptr;
 }
 
 // ---- Default-count distributions ------------------------------------------------------
@@ -343,10 +339,9 @@ PyObject* factor(FASTCALL_ARGS) {
   Scratch<double> p(n);
   if (p.p == nullptr) return no_memory(p.p);
   double* d = py::doubles(out.get());
-  Py_BEGIN_ALLOW_THREADS
+  py::Released unlocked;
   factor_default_pmf_c2(d, la.data, w.data, &x, n, p.p);
-  Py_END_ALLOW_THREADS
-  return out.release();
+  return unlocked.finish() ? out.release() : nullptr;
 }
 
 PyObject* sector(FASTCALL_ARGS) {
@@ -363,20 +358,21 @@ PyObject* sector(FASTCALL_ARGS) {
     return nullptr;
   const std::uint32_t nsec = static_cast<std::uint32_t>(ya.size);
   // Sector numbers are 1-based, as in the MATLAB call: they select entries of ya and yb.
+  // The kernel indexes with the checked copy, which no other thread can rewrite.
+  Scratch<std::uint32_t> index(nsec > 0 ? n : 0);
+  if (index.p == nullptr) return no_memory(index.p);
   if (nsec > 0) {
-    for (std::uint32_t i = 0; i < n; ++i) {
-      const double s = sec.data[i];
-      if (!(s >= 1.0 && s <= static_cast<double>(nsec) && std::floor(s) == s))
-        return py::fail(py::value_error, fn, "badSector",
-                        "sector must hold whole numbers from 1 to the length of ya (%u); "
-                        "element %u is %g.", nsec, i, s),
-               nullptr;
-      if (i > 0 && s < sec.data[i - 1])
-        return py::fail(py::value_error, fn, "unsortedSector",
-                        "sector must be in ascending order; element %u is below element %u.",
-                        i, i - 1),
-               nullptr;
-    }
+    const SectorFault f = sector_indices(sec.data, n, nsec, index.p);
+    if (f.kind == SectorFault::not_a_sector)
+      return py::fail(py::value_error, fn, "badSector",
+                      "sector must hold whole numbers from 1 to the length of ya (%u); "
+                      "element %u is %g.", nsec, f.at, f.value),
+             nullptr;
+    if (f.kind == SectorFault::unsorted)
+      return py::fail(py::value_error, fn, "unsortedSector",
+                      "sector must be in ascending order; element %u is below element %u.",
+                      f.at, f.at - 1),
+             nullptr;
   }
   Ref out(py::zeros_1d(static_cast<std::uint64_t>(n) + 1, NPY_DOUBLE));
   if (out.get() == nullptr) return nullptr;
@@ -388,11 +384,10 @@ PyObject* sector(FASTCALL_ARGS) {
   double* ta = pb + n;
   double* tb = ta + len;
   double* d = py::doubles(out.get());
-  Py_BEGIN_ALLOW_THREADS
-  sector_default_pmf_c(d, la.data, w.data, &x, n, nsec, sec.data, c.data, ya.data, yb.data, pa,
+  py::Released unlocked;
+  sector_default_pmf_c(d, la.data, w.data, &x, n, nsec, index.p, c.data, ya.data, yb.data, pa,
                        pb, ta, tb);
-  Py_END_ALLOW_THREADS
-  return out.release();
+  return unlocked.finish() ? out.release() : nullptr;
 }
 
 PyObject* mixed(FASTCALL_ARGS) {
@@ -421,11 +416,10 @@ PyObject* mixed(FASTCALL_ARGS) {
   Scratch<double> p(wrapper_loss_dist_scratch(n, nbreaks, npts, k));
   if (p.p == nullptr) return no_memory(p.p);
   double* d = py::doubles(out.get());
-  Py_BEGIN_ALLOW_THREADS
+  py::Released unlocked;
   wrapper_loss_dist_parallel(d, la.data, w.data, breaks.data, dens.data, n, nbreaks, npts, p.p,
                              k);
-  Py_END_ALLOW_THREADS
-  return out.release();
+  return unlocked.finish() ? out.release() : nullptr;
 }
 
 // ---- Sorted-vector and curve utilities ------------------------------------------------
@@ -465,11 +459,10 @@ PyObject* poly3(FASTCALL_ARGS) {
   Scratch<std::int32_t> idx(static_cast<std::uint64_t>(count));
   if (idx.p == nullptr) return no_memory(idx.p);
   double* v = py::doubles(out.get());
-  Py_BEGIN_ALLOW_THREADS
+  py::Released unlocked;
   grid_poly3_curve(&h, v, breaks.data, coefs.data, idx.p, count, static_cast<std::int32_t>(n),
                    workers);
-  Py_END_ALLOW_THREADS
-  return out.release();
+  return unlocked.finish() ? out.release() : nullptr;
 }
 
 PyObject* find(FASTCALL_ARGS) {

@@ -470,7 +470,9 @@ TEST(Accuracy, SectorDefaultPmfC) {
           w[i] = uniform(g, 0.9, 1);
           sector[i] = 1 + (i * nsec) / n;
         }
-        sector_default_pmf_c(dist.data(), a.data(), w.data(), &x, n, nsec, sector.data(),
+        std::vector<std::uint32_t> index(n);
+        for (std::uint32_t i = 0; i < n; ++i) index[i] = std::uint32_t(sector[i]) - 1;
+        sector_default_pmf_c(dist.data(), a.data(), w.data(), &x, n, nsec, index.data(),
                              c.data(), ya.data(), yb.data(), pa.data(), pb.data(), ta.data(),
                              tb.data());
         // Every combination of the sector factors, each with probability 2^-nsec.

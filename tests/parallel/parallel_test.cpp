@@ -25,6 +25,7 @@
 #include <pthread.h>
 #endif
 
+#include "distributions/cond_loss.h"
 #include "distributions/mixed_default_pmf.h"
 #include "parallel/parallel.h"
 #include "testhost/harness.h"
@@ -452,11 +453,71 @@ void deliverables() {
 
 }  // namespace
 
+// ---- Calls a host may stop ---------------------------------------------------------------
+
+// A host that never stops a call, but asks to be polled: the work is then cut into blocks
+// on one worker too, and every bit must stay as it is.
+bool never(void* polls) {
+  ++*static_cast<int*>(polls);
+  return false;
+}
+
+// A host whose check says stop at its first look.
+bool at_once(void* polls) {
+  ++*static_cast<int*>(polls);
+  return true;
+}
+
+void stopped_calls() {
+  // Ranges: on one worker the first block runs unasked and the host's first look stops
+  // the rest; on several, none starts once the stop is requested, and run() returns with
+  // every worker joined.
+  const std::size_t units = std::size_t(1) << 20;
+  for (unsigned w : {1u, 4u}) {
+    int polls = 0;
+    par::Stop stop{{w > 1}, at_once, &polls};
+    std::atomic<std::size_t> done{0};
+    auto body = [&](std::size_t b, std::size_t e, unsigned) { done += e - b; };
+    std::size_t chunk;
+    {
+      par::StopScope scope(&stop);
+      chunk = par::chunk_for(w, units, 64);
+      par::for_ranges(w, units, chunk, body);
+    }
+    expect(chunk <= 64 * par::stop_block_chunks, label("blocks of a stoppable call", w));
+    expect(done == (w == 1 ? chunk : 0) && polls == (w == 1 ? 1 : 0),
+           label("a stop between ranges", w));
+    expect(!par::stop_requested(), "no stop once the scope has ended");
+  }
+  // The recursion of a long portfolio looks between blocks of names and stops.
+  const std::uint32_t n = 200000;
+  std::vector<double> p(n, 0.5), dist(n + 1);
+  int polls = 0;
+  par::Stop stop{{false}, at_once, &polls};
+  {
+    par::StopScope scope(&stop);
+    cond_loss_c(p.data(), dist.data(), n);
+  }
+  expect(polls == 1, "cond_loss_c asks between blocks of names");
+}
+
 int main() {
   complex_transforms();
   per_name_transforms();
   grid_curves();
   quadrature();
+  {
+    // The same comparisons with the work cut into the blocks a stoppable call takes.
+    int polls = 0;
+    par::Stop stop{{false}, never, &polls};
+    par::StopScope scope(&stop);
+    complex_transforms();
+    per_name_transforms();
+    grid_curves();
+    quadrature();
+    expect(polls > 0, "a stoppable call polls its host");
+  }
+  stopped_calls();
   concurrent_callers();
   deliverables();
   std::printf("%s: %d failures (hardware workers %u)\n", failures ? "FAIL" : "ok", failures,
