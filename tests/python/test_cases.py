@@ -13,12 +13,7 @@ from conftest import ROOT, case_ids
 
 # Differences that are not meant and not yet removed: each fails today and must start
 # passing when the Python call gives the MATLAB result (strict xfail).
-KNOWN_DRIFT = {
-    ("mixed_default_pmf3", "empty_dens_with_breaks_is_nan"):
-        "dens without elements beside two or more breaks: NaN in MATLAB, tooShort in Python",
-    ("mixed_default_pmf3", "dens_rows_without_columns_is_nan"):
-        "dens without rows beside two or more breaks: NaN in MATLAB, badShape in Python",
-}
+KNOWN_DRIFT = {}
 
 
 def _outcome(cell, column):
