@@ -179,9 +179,9 @@ class _Mapping:
         """A vector of which MATLAB reads the first k elements, whatever its shape; k is
         None where the argument that gives it is refused in both hosts."""
         if k is not None and x.cls == DOUBLE:
-            if x.is_matrix() and x.numel >= k:
-                self.diffs.add("Matrices")
-            elif not x.is_matrix() and x.length() > k:
+            if x.is_matrix():
+                self.diffs.add("Matrices" if x.numel >= k else "Short arrays")
+            elif x.length() > k:
                 self.diffs.add("Lengths")
         return x.vector()
 
@@ -191,8 +191,8 @@ class _Mapping:
         pieces = -1 if n is None else n - 1
         if c.is_matrix() or (c.m == pieces and c.n == 4) or c.numel == 0:
             return c.matrix()
-        if pieces >= 1 and c.numel == 4 * pieces and c.cls == DOUBLE:
-            self.diffs.add("Coefficients")
+        if pieces >= 1 and c.cls == DOUBLE and c.numel <= 4 * pieces:
+            self.diffs.add("Coefficients" if c.numel == 4 * pieces else "Short arrays")
         return c.vec()
 
 
@@ -251,7 +251,10 @@ def _map(f, a, c):
             no_form("u_im shorter than u_re")
         # u_re and the first M elements of u_im, the elements MATLAB reads, are one u.
         if a[0].is_matrix():
-            u = _complex(a[0].re, a[1].re[: a[0].numel]).reshape((a[0].m, a[0].n), order="F")
+            # Refused for its shape in both; imaginary parts that are not there are 0.
+            im = np.zeros(a[0].numel)
+            im[: min(a[0].numel, a[1].numel)] = a[1].re[: a[0].numel]
+            u = _complex(a[0].re, im).reshape((a[0].m, a[0].n), order="F")
         else:
             u = _complex(a[0].re[:m], a[1].re[:m])
         rest = [c.scalar(x) for x in a[2:]]

@@ -13,7 +13,12 @@ from conftest import ROOT, case_ids
 
 # Differences that are not meant and not yet removed: each fails today and must start
 # passing when the Python call gives the MATLAB result (strict xfail).
-KNOWN_DRIFT = {}
+_ORDER = ("order of checks: these gateways take every argument (class, scalar) before they "
+          "check shapes and lengths; Python checks each argument in full in turn")
+KNOWN_DRIFT = {(f, "misuse_order_" + label): _ORDER for f, label in [
+    ("factor_default_pmf_c2", "empty_x_short_a"), ("sector_default_pmf_c", "empty_x_short_a"),
+    ("mixed_default_pmf3", "char_dens_short_a"),
+    ("gridded_cf_c", "char_breaks_im_matrix_breaks_re"), ("ordered_merge_c", "char_b_matrix_a")]}
 
 
 def _outcome(cell, column):
