@@ -7,9 +7,12 @@ the differences from the MATLAB call that the case shows: rows of README.md's ta
 Python differences, which says what each host gives.
 """
 
+import inspect
 from dataclasses import dataclass, field
 
 import numpy as np
+
+import cirjump
 
 DOUBLE = 6
 
@@ -233,9 +236,10 @@ def _count(x):
     return None if x.is_matrix() else x.length()
 
 
-# The functions that take workers=, and those that return positions.
-WORKERS = {"cirjump_cf_c", "cirjump_logcf_c", "cirjump_quarterly_c", "cirjump_timed_c",
-           "gridded_cf_c", "grid_poly3_c2", "mixed_default_pmf3"}
+# The functions that take workers= (from their signatures), and those that return
+# positions.
+WORKERS = {f for f in cirjump.FUNCTIONS
+           if "workers" in inspect.signature(getattr(cirjump, f)).parameters}
 POSITIONS = {"ordered_find_c", "preceding_index_c", "active_bounds_c"}
 
 
