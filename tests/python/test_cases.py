@@ -113,8 +113,8 @@ def test_case(linux_results, function, label):
         pytest.fail(f"the table of cases has {function}, which the mapping to Python lacks")
     except NoPythonForm as why:
         name = why.args[0]
-        assert DIFFERENCES.get(name, ((), ("",)))[1][0] == "none", f"{name}: not a README row " \
-            "whose Python outcome is no call"
+        assert name in DIFFERENCES, f"{name}: not a row of README.md's table"
+        assert DIFFERENCES[name][1][0] == "none", f"{name}: README.md gives a Python outcome"
         _check_matlab(case, name)
         return
     unknown = diffs - DIFFERENCES.keys()
@@ -140,8 +140,8 @@ def test_case(linux_results, function, label):
         kind, reason = "error", case.error.split(":", 1)[1]
     got, value = _python_outcome(fn, args)
     if kind == "error":
-        assert (got, value) == ("error", reason), \
-            f"Python gives {got} {value if got == 'error' else ''}; expected {reason}"
+        assert got == "error", f"Python gives a result; expected {reason or 'an error'}"
+        assert reason in (None, value), f"Python gives error {value}; expected {reason}"
         return
     assert got == "result", f"Python raises {value}; expected a result"
     if kind == "same":
