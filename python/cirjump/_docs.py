@@ -448,8 +448,8 @@ P : ndarray of float64, shape (n + 1,)
 
 Raises
 ------
-{_PMF_RAISES}; ``badShape`` when ``dens`` is not 2-D or has not one column per
-    interval, ``tooShort`` when it has no columns.
+{_PMF_RAISES}; ``badShape`` when ``dens`` has elements but is not 2-D or has not one
+    column per interval, ``tooShort`` when it has rows but no columns.
 {_NOT_NUMBER}
 
 Notes

@@ -399,8 +399,10 @@ PyObject* mixed(FASTCALL_ARGS) {
       !py::fits_int32(a, breaks.size, "the number of breaks") || !py::matrix(a, 3, "dens", &dens))
     return nullptr;
   const std::uint32_t nbreaks = static_cast<std::uint32_t>(breaks.size);
-  if (nbreaks > 1 && dens.cols != nbreaks - 1)
-    return py::fail(py::value_error, fn, dens.cols == 0 ? "tooShort" : "badShape",
+  // dens without elements is short only with rows (nodes) and no intervals; without rows
+  // it is a rule of no points, all NaN, as in the MATLAB call.
+  if (nbreaks > 1 && (dens.size == 0 ? dens.rows != 0 : dens.cols != nbreaks - 1))
+    return py::fail(py::value_error, fn, dens.size == 0 ? "tooShort" : "badShape",
                     "dens must be (points, %u), one column per interval of breaks; it is "
                     "(%llu, %llu).", nbreaks - 1, static_cast<unsigned long long>(dens.rows),
                     static_cast<unsigned long long>(dens.cols)),

@@ -31,6 +31,20 @@
 %!   "density_tidy_c",      {[1 4; 2 3; -1 5], 0}, 1
 %!   "grid_poly3_c2",       {1, 2, 5, [1 2 3 4]}, 1
 %!   "mixed_default_pmf3",  {[1 2], [1 1], [0 1 2], ones(3, 1)}, 1
+%!   # Arguments read in part, and dens without elements beside breaks (README.md's table
+%!   # of Python differences has the Python outcome of each)
+%!   "mixed_default_pmf3",  {[.5 .5], [.9 .9], [0 1 2], zeros(0, 0)}, 1
+%!   "mixed_default_pmf3",  {[.5 .5], [.9 .9], [0 1 2], zeros(0, 5)}, 1
+%!   "mixed_default_pmf3",  {[.5 .5 9], [.9 .9], [0 1 2], ones(2, 2)}, 1
+%!   "cirjump_quarterly_c", {0.02, [0.5 9], [0.03 9], [0.1 9], [0.2 9], [0.05 9], [1 99], ...
+%!       [-1 9]}, 1
+%!   "cirjump_timed_c",     {0.02, [0.5; 0.5], [0.03 1], 0.1, 0.2, 0.05, [-1 5], [1 2]}, 1
+%!   "factor_default_pmf_c2", {[0.5 1 9], [0.9 0.8], [0.3 5]}, 1
+%!   "factor_default_pmf_c2", {[0.5 1; 2 0.1], [0.9 0.8 0.7 0.6], 0.3}, 1
+%!   "gridded_cf_c",        {[0.5 9], [3 7], [0 1 2], ones(2, 4), [0 1 2 3], ones(2, 4)}, 1
+%!   "active_bounds_c",     {[1 2 3], [2 -9], [2; 9]}, 2
+%!   "cirjump_cf_c",        {[-1; -2], [0; 0; 7], [0.02 9], 0.8, 0.03, 0.15, 0.4, 0.02, ...
+%!       [5; 1]}, 2
 %! };
 %! names = function_names ()';
 %! todo = [names, cellfun(@(n) calls.(n){1}, names, "uniformoutput", false), ...

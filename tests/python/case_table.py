@@ -2,13 +2,17 @@
 
 The Linux case runner writes every case's inputs and outputs as exact bit patterns; each
 case is replayed here with the same inputs, arranged the Python way (1-D vectors, 2-D
-matrices, one complex ``u``), and Python must answer with the same bits (positions
-shifted to 0-based) or the same error reason.
+matrices, one complex ``u``) and never cut to what MATLAB reads, and the mapping names
+the differences from the MATLAB call that the case shows: rows of README.md's table of
+Python differences, which says what each host gives.
 """
 
+import inspect
 from dataclasses import dataclass, field
 
 import numpy as np
+
+import cirjump
 
 DOUBLE = 6
 
@@ -40,20 +44,14 @@ class Mat:
         """What a gateway reads of a vector argument: its first length() elements."""
         return self.re[: self.length()].copy()
 
-    def head(self, k):
-        """The first k elements, or all of a shorter argument (the call then fails)."""
-        return self.re[:k].copy()
-
     def is_matrix(self):
         """More than one dimension above 1: not a vector in either host."""
         return sum(d > 1 for d in (self.dims or (self.m, self.n))) > 1
 
-    def vector(self, k=None):
-        """A vector argument the Python way: 1-D (its first k elements, or what vec()
-        reads), but a matrix stays 2-D, which Python refuses as MATLAB does."""
-        if self.is_matrix():
-            return self.matrix()
-        return self.vec() if k is None else self.head(k)
+    def vector(self):
+        """A vector argument the Python way: 1-D, but a matrix stays 2-D, which Python
+        refuses as MATLAB does."""
+        return self.matrix() if self.is_matrix() else self.vec()
 
     def matrix(self):
         """The array in its own shape (more than two dimensions where it has them)."""
@@ -119,32 +117,41 @@ def read_results(path):
     return cases
 
 
-class Inexpressible(Exception):
-    """A MATLAB call that has no Python counterpart (the reason says why)."""
+class NoPythonForm(Exception):
+    """A MATLAB call that cannot be written in Python: args[0] is the difference (a row of
+    the README's table) that says so, args[1] why."""
+
+
+class Unmapped(Exception):
+    """A function the mapping does not know: the test fails, it never skips."""
 
 
 # MATLAB class ids of arguments Python refuses as not numeric.
 _NOT_NUMERIC = {1: [[object()]], 2: {"field": 1}, 4: "abc"}
+# Numeric classes, which Python converts to float64 as NumPy functions do.
+_NUMPY_TYPE = {3: np.bool_, 7: np.float32, 8: np.int8, 9: np.uint8, 12: np.int32,
+               13: np.uint32}
 
 
-def swap_classes(case, args):
-    """Arguments of another class: non-numeric ones (and sparse matrices) become Python
-    values that are refused the same way; numeric classes (single, integers, logical) are
-    accepted by Python, as NumPy functions accept them, so those calls have no MATLAB
-    result to compare with."""
+def swap_classes(case, args, diffs):
+    """Arguments of another class become the Python values closest to them: a numeric
+    class the NumPy array of that type (accepted, converted to float64), a sparse matrix
+    SciPy's, the others values Python refuses as not numeric."""
     shift = 1 if case.function in ("cirjump_cf_c", "cirjump_logcf_c") else 0
     for k, a in enumerate(case.inputs):
         if a.cls == DOUBLE:
             continue
-        if a.cls != "sparse" and a.cls not in _NOT_NUMERIC:
-            raise Inexpressible("numeric class %d: Python converts it to float64" % a.cls)
+        slot = max(k - shift, 0)
         if a.cls == "sparse":
             import scipy.sparse
 
-            value = scipy.sparse.csr_matrix((a.m, a.n))
+            args[slot] = scipy.sparse.csr_matrix((a.m, a.n))
+            diffs.add("Sparse")
+        elif a.cls in _NUMPY_TYPE:
+            args[slot] = np.asarray(args[slot]).real.astype(_NUMPY_TYPE[a.cls])
+            diffs.add("Classes")
         else:
-            value = _NOT_NUMERIC[a.cls]
-        args[max(k - shift, 0)] = value
+            args[slot] = _NOT_NUMERIC[a.cls]
     return args
 
 
@@ -155,72 +162,129 @@ def _complex(re, im):
     return u
 
 
-def _coefs(c, n):
-    """A cubic's coefficients: a matrix as it stands; the 4 (n - 1) values of a vector as
-    the (n - 1, 4) matrix the gateway reads them as (a vector of another length as a
-    one-row matrix, which both refuse)."""
-    pieces = n - 1
-    if c.is_matrix() or c.numel > 4 * pieces:
-        return c.matrix()
-    if c.numel == 4 * pieces:
-        return c.re.reshape((pieces, 4), order="F").copy()
-    k = c.numel // 4
-    return c.re[: 4 * k].reshape((k, 4), order="F").copy()
+class _Mapping:
+    """The Python arguments of one call, and the differences from the MATLAB call they
+    show (rows of the README's table). Nothing is cut: Python gets every element the
+    MATLAB call passes, arranged the Python way."""
 
+    def __init__(self):
+        self.diffs = set()
 
-def _count(a):
-    return a.first()
+    def scalar(self, x):
+        """A scalar: a Python number, or the whole array where it has more elements."""
+        if x.numel > 1:
+            if x.cls == DOUBLE:
+                self.diffs.add("Scalars")
+            return x.matrix() if x.is_matrix() else x.vec()
+        return x.first()
+
+    def at_least(self, x, k):
+        """A vector of which MATLAB reads the first k elements, whatever its shape; k is
+        None where the argument that gives it is refused in both hosts."""
+        if k is not None and x.cls == DOUBLE:
+            if x.is_matrix():
+                self.diffs.add("Matrices" if x.numel >= k else "Short arrays")
+            elif x.length() > k:
+                self.diffs.add("Lengths")
+        return x.vector()
+
+    def coefs(self, c, n):
+        """A cubic's (n - 1)-by-4 coefficients: a matrix as it stands; the same values as
+        one vector stay one (1-D) vector."""
+        pieces = -1 if n is None else n - 1
+        if c.is_matrix() or (c.m == pieces and c.n == 4) or c.numel == 0:
+            return c.matrix()
+        if pieces >= 1 and c.cls == DOUBLE and c.numel <= 4 * pieces:
+            self.diffs.add("Coefficients" if c.numel == 4 * pieces else "Short arrays")
+        return c.vec()
 
 
 def map_call(case):
-    """(Python arguments, adapter) for a case: the adapter turns Python's result into the
-    list of MATLAB outputs' values (real, imaginary or None), flattened column-major."""
+    """(Python arguments, adapter, differences) for a case: the adapter turns Python's
+    result into the list of MATLAB outputs' values (real, imaginary or None), flattened
+    column-major; the differences name the rows of the README's table the call shows."""
     f, a = case.function, case.inputs
     if case.error.endswith(":tooManyOutputs"):
-        raise Inexpressible("Python returns every output")
+        raise NoPythonForm("No Python form", "Python returns every output")
+    c = _Mapping()
+    args, adapt = _map(f, a, c)
+    args = swap_classes(case, args, c.diffs)
+    if f in ("cirjump_cf_c", "cirjump_logcf_c") and case.status == "ok":
+        c.diffs.add("Complex u")
+    if f in WORKERS and case.status == "ok":
+        c.diffs.add("Workers")
+    if f in POSITIONS and case.status == "ok":
+        c.diffs.add("Positions")
+    for k, side in ORIENTED.get(f, {}).items():
+        x = a[k] if k < len(a) else None
+        if x is not None and x.cls == DOUBLE and not x.is_matrix() and x.numel > 1 and (
+                x.m > 1 if side == "row" else x.n > 1):
+            c.diffs.add("Orientation")
+    return args, adapt, c.diffs
 
-    def args_of(*built):
-        # A call with fewer arguments than the function reads stays short in Python.
-        return list(built)[: len(a)]
+
+# The vectors MATLAB reads in one orientation only (position in the call: row or column).
+ORIENTED = {"cirjump_cf_c": {0: "column"}, "cirjump_logcf_c": {0: "column"},
+            "cirjump_quarterly_c": {0: "column"}, "cirjump_timed_c": {0: "column"},
+            "factor_default_pmf_c2": {1: "row"}, "sector_default_pmf_c": {1: "row", 5: "row"},
+            "mixed_default_pmf3": {1: "row", 2: "row"}}
+
+
+def _count(x):
+    """The count a vector gives Python (its length), or None for a matrix, which both
+    hosts refuse there."""
+    return None if x.is_matrix() else x.length()
+
+
+# The functions that take workers= (from their signatures), and those that return
+# positions.
+WORKERS = {f for f in cirjump.FUNCTIONS
+           if "workers" in inspect.signature(getattr(cirjump, f)).parameters}
+POSITIONS = {"ordered_find_c", "preceding_index_c", "active_bounds_c"}
+
+
+def _map(f, a, c):
+    def no_form(why):
+        raise NoPythonForm("No Python form", why)
 
     if f in ("cirjump_cf_c", "cirjump_logcf_c"):
         if len(a) < 2:
-            raise Inexpressible("u is one argument in Python")
+            no_form("u is one argument in Python")
         m = 0 if a[0].numel == 0 else a[0].m
         if a[1].numel < m:
-            raise Inexpressible("u_im shorter than u_re has no Python form")
+            no_form("u_im shorter than u_re")
+        # u_re and the first M elements of u_im, the elements MATLAB reads, are one u.
         if a[0].is_matrix():
-            u = _complex(a[0].re, a[1].re[: a[0].numel]).reshape((a[0].m, a[0].n), order="F")
+            # Refused for its shape in both; imaginary parts that are not there are 0.
+            im = np.zeros(a[0].numel)
+            im[: min(a[0].numel, a[1].numel)] = a[1].re[: a[0].numel]
+            u = _complex(a[0].re, im).reshape((a[0].m, a[0].n), order="F")
         else:
-            u = _complex(a[0].head(m), a[1].head(m))
-        rest = [x.first() for x in a[2:]]
+            u = _complex(a[0].re[:m], a[1].re[:m])
+        rest = [c.scalar(x) for x in a[2:]]
         return [u] + rest, lambda z: [(z.real, None), (z.imag, None)]
 
     if f in ("cirjump_quarterly_c", "cirjump_timed_c"):
-        m = 0 if not a or a[0].numel == 0 else a[0].m
-        per = [x.vector(m) for x in a[:7]]
+        m = _count(a[0]) if a else 0
+        per = [a[0].vector()] + [c.at_least(x, m) for x in a[1:7]]
         if f == "cirjump_timed_c" and len(a) == 8:
             per.append(a[7].matrix())
         elif f == "cirjump_quarterly_c" and len(a) == 8:
-            per.append(a[7].vector(m))
+            per.append(c.at_least(a[7], m))
         return per, lambda v: [(v.ravel(order="F"), None)]
 
     if f in ("gridded_cf_c", "grid_poly3_c2", "grid_bin_index_c2"):
-        built = []
-        if len(a) > 0:
-            built.append(a[0].first())
-        if len(a) > 1:
-            built.append(_count(a[1]))
-        n = a[2].length() if len(a) > 2 else 0
+        built = [c.scalar(x) for x in a[:2]]
+        n = _count(a[2]) if len(a) > 2 else 0
         if len(a) > 2:
             built.append(a[2].vector())
         if len(a) > 3:
-            built.append(_coefs(a[3], n))
+            built.append(c.coefs(a[3], n))
         if f == "gridded_cf_c":
             if len(a) > 4:
-                built.append(a[4].vector(n))
+                built.append(c.at_least(a[4], n))
             if len(a) > 5:
-                built.append(_coefs(a[5], n))
+                built.append(c.coefs(a[5], n))
             return built, lambda z: [(z.real, z.imag)]
         return built, lambda v: [(v.astype(np.float64), None)]
 
@@ -228,26 +292,25 @@ def map_call(case):
         if len(a) < 2:
             return [x.vec() for x in a], None
         w = a[1]
-        n = w.n
-        if w.numel < n:
-            raise Inexpressible("w with columns but no rows: Python counts names by length")
-        built = [a[0].vector(n), w.vector(n)]
+        if w.numel < w.n:
+            no_form("w with columns but no rows: Python counts names by length")
+        n = _count(w)
+        built = [c.at_least(a[0], n), w.vector()]
         if f == "factor_default_pmf_c2":
-            built += [x.first() for x in a[2:3]]
+            built += [c.scalar(x) for x in a[2:3]]
         elif f == "sector_default_pmf_c":
-            nsec = a[5].n if len(a) > 5 else 0
-            if len(a) > 5 and a[5].numel < nsec:
-                raise Inexpressible("ya with columns but no rows")
-            built += [x.first() for x in a[2:3]]
-            built += [x.vector(n) for x in a[3:5]]
-            built += [x.vector(nsec) for x in a[5:7]]
+            nsec = _count(a[5]) if len(a) > 5 else 0
+            if len(a) > 5 and a[5].numel < a[5].n:
+                no_form("ya with columns but no rows")
+            built += [c.scalar(x) for x in a[2:3]]
+            built += [c.at_least(x, n) for x in a[3:5]]
+            built += [a[5].vector()] if len(a) > 5 else []
+            built += [c.at_least(x, nsec) for x in a[6:7]]
         else:
-            g = 0
             if len(a) > 2:
-                g = a[2].n
-                if a[2].numel < g:
-                    raise Inexpressible("breaks with columns but no rows")
-                built.append(a[2].vector(g))
+                if a[2].numel < a[2].n:
+                    no_form("breaks with columns but no rows")
+                built.append(a[2].vector())
             if len(a) > 3:
                 built.append(a[3].matrix())
         return built, lambda p: [(p, None)]
@@ -261,30 +324,16 @@ def map_call(case):
         return [x.vector() for x in a], lambda v: [((v + 1).astype(np.float64), None)]
     if f == "running_peak_c":
         if any(x.dims and x.numel for x in a):
-            raise Inexpressible("running_peak_c takes 1-D and 2-D arrays in Python")
+            c.diffs.add("Dimensions")
         return [x.matrix() for x in a], lambda v: [(v.ravel(order="F"), None)]
     if f == "active_bounds_c":
-        built = [a[0].vector()] + [x.first() for x in a[1:3]]
+        built = [a[0].vector()] + [c.scalar(x) for x in a[1:3]]
         return built, lambda r: [(np.array([r[0] + 1.0]), None), (np.array([r[1] + 1.0]), None)]
     if f == "density_tidy_c":
-        built = [a[0].vector()] + [x.first() for x in a[1:2]]
+        built = [a[0].vector()] + [c.scalar(x) for x in a[1:2]]
         return built, lambda v: [(v, None)]
-    raise Inexpressible("unknown function " + f)
+    raise Unmapped(f)
 
 
 def bits(x):
     return np.ascontiguousarray(x, dtype=np.float64).view(np.uint64)
-
-
-# Arguments that are matrices in Python too, by function: position in the MATLAB call.
-MATRIX_ARGUMENTS = {"cirjump_timed_c": {7}, "gridded_cf_c": {3, 5}, "grid_poly3_c2": {3},
-                    "mixed_default_pmf3": {3}, "running_peak_c": {0}}
-
-
-def orientation_only(case):
-    """A MATLAB call refused only for the orientation of a vector (a row where a column is
-    read, or the reverse): no vector argument of the case is a matrix. Python's 1-D arrays
-    have no orientation, so such a call has nothing to compare."""
-    matrices = MATRIX_ARGUMENTS.get(case.function, set())
-    return case.error.endswith(":badShape") and not any(
-        x.is_matrix() for k, x in enumerate(case.inputs) if k not in matrices)
