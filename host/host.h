@@ -144,6 +144,9 @@ class Call {
   void place(int slot, mxArray* a);
   void* take(std::uint64_t n, std::size_t size, bool zeroed) const;
   void check_dims(std::uint64_t m, std::uint64_t n) const;
+  // Raises <function>:tooLarge unless the process has room for an m-by-n result of
+  // `bytes` (and for the host's copies of the results, on a host that copies them).
+  void check_room(int slot, std::uint64_t m, std::uint64_t n, std::uint64_t bytes) const;
   [[noreturn]] void shape_error(const Arg& a, const char* reason, const char* need) const;
   [[noreturn]] void raise(const char* reason, const char* text) const;
   void give_back() const;
@@ -158,6 +161,8 @@ class Call {
   // Mutable: every check is const and may raise, and raising gives these back.
   mutable mxArray* unplaced_[max_outputs] = {};
   mutable void* scratch_[max_scratch] = {};
+  // Bytes of the results made for the host's slots so far.
+  mutable std::uint64_t result_bytes_ = 0;
 };
 
 }  // namespace host

@@ -14,6 +14,10 @@
 
 namespace host::backend {
 
+// Octave copies each result into an array of its own when the call returns, while the
+// call's arrays still live: a result takes its bytes twice.
+inline constexpr unsigned result_copies = 1;
+
 // Octave puts "<function>: " in front of every extension's error message itself, from
 // the name it loaded the file under: the text goes as it is.
 [[noreturn]] inline void raise(const char* id, const char*, const char* text) {
