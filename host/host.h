@@ -6,9 +6,11 @@
 //
 // Scratch and outputs the host offered no slot for belong to the Call: it hands them
 // back when the call returns and, before raising, on every error of ours, since a host
-// that ends a call on error jumps past our destructors. Only an out-of-memory raised by
-// the host itself, inside its own allocator or array constructor, skips that; such a
-// host reclaims what the call took, as it does for any extension.
+// that ends a call on error jumps past our destructors. Before asking the host for 1 MiB
+// or more, the Call checks that the system has room for it and raises tooLarge (a
+// result) or outOfMemory (scratch) if not. Only an out-of-memory the host still raises
+// itself, inside its own allocator or array constructor, skips the hand-back; such a host
+// reclaims what the call took, as it does for any extension.
 #pragma once
 
 #include <cstddef>
