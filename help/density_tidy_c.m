@@ -1,10 +1,11 @@
 % DENSITY_TIDY_C  Clean a density sampled on a uniform grid.
 %   TIDY = DENSITY_TIDY_C(DENSITY, STEP) sets negative values to 0, makes the values
 %   single-peaked around the first largest one (running minima outward from the
-%   peak, so they never decrease up to it and never increase after it; when the peak
-%   is the first element, the first element becomes the smaller of the first two),
-%   and scales the result so that sum(TIDY)*STEP = 1. Use it on a density recovered
-%   by Fourier inversion, whose tails carry small negative ripples.
+%   peak, so they never decrease up to it and never increase after it), and scales
+%   the result so that sum(TIDY)*STEP = 1. A density that already has that shape and
+%   no negative value comes back only scaled, whichever element is its peak (the
+%   first one too, as for an exponential density). Use it on a density recovered by
+%   Fourier inversion, whose tails carry small negative ripples.
 %
 %   Arguments (double):
 %     DENSITY  vector of values on a uniform grid, row or column (one value is
@@ -20,5 +21,6 @@
 %
 %   Example:
 %     tidy = density_tidy_c([-1 2 5 3 4 1], 0.5)    % [0 2 5 3 3 1] / 7
+%     tidy = density_tidy_c([5 3 1], 1)             % [5 3 1] / 9
 %
 %   See also MIXED_DEFAULT_PMF3, CUMMIN.

@@ -9,6 +9,8 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+#else
+#include <sys/mman.h>
 #endif
 
 namespace host {
@@ -56,6 +58,31 @@ unsigned thread_count() {
 }
 
 namespace {
+
+// Requests from this size on are checked with room_for before the host is asked: a
+// smaller one fails only in a process that has run out of memory already, and the check
+// costs two system calls.
+constexpr std::uint64_t checked_from = 1u << 20;
+
+// Whether the process can take `bytes` more memory now. Both hosts end the call
+// themselves when their allocator fails (Octave with no identifier), so the Call asks
+// first: the system maps the bytes as the allocators' large blocks are mapped, commit
+// charge and address-space limit included, and takes them straight back untouched.
+bool room_for(std::uint64_t bytes) {
+  if (bytes < checked_from) return true;
+  if (bytes > SIZE_MAX) return false;
+  const std::size_t len = static_cast<std::size_t>(bytes);
+#if defined(_WIN32)
+  void* p = VirtualAlloc(nullptr, len, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+  if (p == nullptr) return false;
+  VirtualFree(p, 0, MEM_RELEASE);
+#else
+  void* p = mmap(nullptr, len, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return false;
+  munmap(p, len);
+#endif
+  return true;
+}
 
 const char* class_name(int id) {
   switch (id) {
@@ -268,6 +295,18 @@ void Call::check_dims(std::uint64_t m, std::uint64_t n) const {
          static_cast<unsigned long long>(m), static_cast<unsigned long long>(n));
 }
 
+void Call::check_room(int slot, std::uint64_t m, std::uint64_t n, std::uint64_t bytes) const {
+  // A host that copies the results it receives holds each one twice when the call
+  // returns, the copies of the earlier results included.
+  const bool kept = slot < slots_;
+  const std::uint64_t copies = kept ? backend::result_copies * (result_bytes_ + bytes) : 0;
+  if (!room_for(bytes + copies))
+    fail("tooLarge", "the result would be %llu-by-%llu (%llu bytes), more than the host can give.",
+         static_cast<unsigned long long>(m), static_cast<unsigned long long>(n),
+         static_cast<unsigned long long>(bytes));
+  if (kept) result_bytes_ += bytes;
+}
+
 void Call::place(int slot, mxArray* a) {
   if (slot < slots_) {
     plhs_[slot] = a;
@@ -286,6 +325,7 @@ void Call::place(int slot, mxArray* a) {
 
 double* Call::output(int slot, std::uint64_t m, std::uint64_t n) {
   check_dims(m, n);
+  check_room(slot, m, n, m * n * sizeof(double));
   mxArray* a = backend::create_double(static_cast<std::uint32_t>(m),
                                       static_cast<std::uint32_t>(n), false);
   place(slot, a);
@@ -294,6 +334,7 @@ double* Call::output(int slot, std::uint64_t m, std::uint64_t n) {
 
 ComplexOut Call::output_complex(int slot, std::uint64_t m, std::uint64_t n) {
   check_dims(m, n);
+  check_room(slot, m, n, 2 * m * n * sizeof(double));
   mxArray* a = backend::create_double(static_cast<std::uint32_t>(m),
                                       static_cast<std::uint32_t>(n), true);
   place(slot, a);
@@ -312,6 +353,7 @@ double* Call::output_shaped_as(int slot, const Arg& x) {
     if (dims[k] > backend::max_dim) check_dims(dims[k], 1);
   }
   check_dims(x.rows, x.cols);
+  check_room(slot, x.rows, x.cols, static_cast<std::uint64_t>(x.numel) * sizeof(double));
   mxArray* a = backend::create_double_nd(nd, dims);
   place(slot, a);
   return x.numel == 0 ? nullptr : backend::out_real(a);
@@ -319,6 +361,7 @@ double* Call::output_shaped_as(int slot, const Arg& x) {
 
 std::int32_t* Call::output_int32_column(int slot, std::uint64_t n) {
   check_dims(n, 1);
+  check_room(slot, n, 1, n * sizeof(std::int32_t));
   mxArray* a = backend::create_int32_column(static_cast<std::uint32_t>(n));
   place(slot, a);
   return n == 0 ? nullptr : backend::out_int32(a);
@@ -333,6 +376,9 @@ void* Call::take(std::uint64_t n, std::size_t size, bool zeroed) const {
          static_cast<unsigned long long>(n));
   // Never ask for zero bytes: some allocators answer with a null pointer.
   const std::size_t bytes = n == 0 ? size : static_cast<std::size_t>(n) * size;
+  if (!room_for(bytes))
+    fail("outOfMemory", "out of memory for %llu bytes of scratch.",
+         static_cast<unsigned long long>(bytes));
   void* p = zeroed ? backend::allocate_zeroed(bytes) : backend::allocate(bytes);
   if (p == nullptr)
     fail("outOfMemory", "out of memory for %llu bytes of scratch.",

@@ -6,9 +6,11 @@
 //
 // Scratch and outputs the host offered no slot for belong to the Call: it hands them
 // back when the call returns and, before raising, on every error of ours, since a host
-// that ends a call on error jumps past our destructors. Only an out-of-memory raised by
-// the host itself, inside its own allocator or array constructor, skips that; such a
-// host reclaims what the call took, as it does for any extension.
+// that ends a call on error jumps past our destructors. Before asking the host for 1 MiB
+// or more, the Call checks that the system has room for it and raises tooLarge (a
+// result) or outOfMemory (scratch) if not. Only an out-of-memory the host still raises
+// itself, inside its own allocator or array constructor, skips the hand-back; such a host
+// reclaims what the call took, as it does for any extension.
 #pragma once
 
 #include <cstddef>
@@ -154,6 +156,9 @@ class Call {
   void place(int slot, mxArray* a);
   void* take(std::uint64_t n, std::size_t size, bool zeroed) const;
   void check_dims(std::uint64_t m, std::uint64_t n) const;
+  // Raises <function>:tooLarge unless the process has room for an m-by-n result of
+  // `bytes` (and for the host's copies of the results, on a host that copies them).
+  void check_room(int slot, std::uint64_t m, std::uint64_t n, std::uint64_t bytes) const;
   [[noreturn]] void shape_error(const Arg& a, const char* reason, const char* need) const;
   [[noreturn]] void raise(const char* reason, const char* text) const;
   void give_back() const;
@@ -170,6 +175,8 @@ class Call {
   // Mutable: every check is const and may raise, and raising gives these back.
   mutable mxArray* unplaced_[max_outputs] = {};
   mutable void* scratch_[max_scratch] = {};
+  // Bytes of the results made for the host's slots so far.
+  mutable std::uint64_t result_bytes_ = 0;
 };
 
 }  // namespace host

@@ -18,7 +18,7 @@ octave_part=""
 if command -v octave-cli >/dev/null 2>&1 && grep -q '"name": "octave"' CMakePresets.json; then
   if cmake --preset octave >/dev/null && cmake --build --preset octave; then
     octave_part="$results.octave"
-    octave-cli --no-gui --no-window-system -q bench/octave/bench_octave.m \
+    octave-cli --no-gui --no-window-system --no-history -q bench/octave/bench_octave.m \
       "out/octave/mex" "$octave_part" || octave_part=""
   fi
 fi

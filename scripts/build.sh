@@ -3,10 +3,16 @@
 # (.mexw32, .mexw64) and Octave (.mex), lays out the install folder and runs the demos:
 # the test-host demo, then the credit-portfolio demo in Octave (a table, a PNG plot and a
 # Monte Carlo cross-check). Builds the Python package cirjump as a wheel, installs it into
-# the virtual environment out/python/venv and runs the same demo in Python.
+# the virtual environment out/python/venv and runs the same demo in Python. Leaves nothing
+# outside the clone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh base windows octave
+# Nothing left outside the clone: every step's temporary files in a folder of this run's
+# own, removed at the end; Matplotlib's settings and font cache in the clone.
+TMPDIR=$(mktemp -d "${TMPDIR:-/tmp}/cirjump-build.XXXXXX")
+trap 'rm -rf "$TMPDIR"' EXIT
+export TMPDIR MPLCONFIGDIR="$PWD/out/matplotlib"
 for preset in linux windows-x86 windows-x64 octave; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"

@@ -6,13 +6,15 @@
 # under AddressSanitizer and UndefinedBehaviorSanitizer (and the Python racing-caller
 # tests against an extension built so), its worker-thread tests under
 # ThreadSanitizer, and every fuzz target over its committed corpus and for a short fresh
-# run (FUZZ_SECONDS each, default 10).
+# run (FUZZ_SECONDS each, default 10). Last, the run's own footprint: every step keeps its
+# temporary files in a private TMPDIR, which must be empty at the end, and the user's
+# settings must be as they were (tests/footprint/footprint.sh).
 # The last line of the output names the suites that passed and those that failed, also
 # when a build step stops the run early.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-passed=() failed=() step="installing the dependencies" state=""
+passed=() failed=() step="installing the dependencies" state="" footprint=""
 # run_suite NAME COMMAND...: runs one suite; its result goes into the closing line.
 run_suite() {
   local name=$1
@@ -21,9 +23,14 @@ run_suite() {
   if "$@"; then passed+=("$name"); else failed+=("$name"); fi
 }
 finish() {
-  local rc=$?
+  local rc=$? stopped_in=$step
   set +e
   [ -z "$state" ] || bash tests/windows/wine.sh cleanup "$state"
+  if [ -n "$footprint" ]; then
+    run_suite footprint bash tests/footprint/footprint.sh check "$footprint"
+    [ ${#failed[@]} -eq 0 ] || [ $rc -ne 0 ] || rc=1
+  fi
+  step=$stopped_in
   local line="suites: ${#passed[@]} passed, ${#failed[@]} failed"
   [ ${#failed[@]} -eq 0 ] || line="$line (failed: ${failed[*]})"
   if [ $rc -ne 0 ] && [ ${#failed[@]} -eq 0 ]; then
@@ -35,6 +42,12 @@ finish() {
 trap finish EXIT
 
 bash scripts/deps.sh base windows octave fuzz python
+# Every step's temporary files in a folder of this run's own; Matplotlib's settings and
+# font cache in the clone.
+mkdir -p out
+TMPDIR=$(bash tests/footprint/footprint.sh begin out/footprint.state)
+footprint=out/footprint.state
+export TMPDIR MPLCONFIGDIR="$PWD/out/matplotlib"
 for preset in linux windows-x86 windows-x64 octave; do
   step="the $preset build"
   cmake --preset "$preset" >/dev/null
@@ -47,7 +60,8 @@ run_suite linux ctest --preset linux -j "$(nproc)"
 # the Linux build's case runner (and, for the demo, the Octave build).
 python_suite() {
   (cd tests/python && CIRJUMP_LINUX_BUILD="$PWD/../../out/linux" \
-     ../../out/python/venv/bin/python -m pytest -q -p no:cacheprovider .)
+     ../../out/python/venv/bin/python -m pytest -q -p no:cacheprovider \
+     --basetemp="$PWD/../../out/python/pytest" .)
 }
 step="the Python package"
 bash scripts/python_package.sh

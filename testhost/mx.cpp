@@ -198,8 +198,14 @@ mxArray* make(int cls, std::size_t m, std::size_t n, bool complex) {
   }
   a->re = map_region(bytes, 0);
   if (complex) a->im = map_region(bytes, 0);
-  if (bytes != 0 && (a->re.base == nullptr || (complex && a->im.base == nullptr)))
-    die("out of memory");
+  if (bytes != 0 && (a->re.base == nullptr || (complex && a->im.base == nullptr))) {
+    // The system has no room (an address-space limit, say): the call ends as on a host.
+    unmap_region(a->re);
+    unmap_region(a->im);
+    delete a;
+    if (!in_call) die("out of memory");
+    out_of_memory();
+  }
   a->made_in_call = in_call;
   arrays().insert(a);
   return a;

@@ -56,8 +56,9 @@ void th_invoke(th_entry entry, int nlhs, mxArray** plhs, int nrhs, const mxArray
                th_outcome* outcome);
 
 // Memory a call may take (arrays it creates plus scratch), in bytes; unlimited unless
-// set. Past it a creation ends the call with "testhost:outOfMemory", as a host that has
-// run out of memory does, and mxMalloc or mxCalloc answer a null pointer.
+// set. Past it, or when the system has no room for it, a creation ends the call with
+// "testhost:outOfMemory", as a host that has run out of memory does, and mxMalloc or
+// mxCalloc answer a null pointer.
 void th_set_memory_limit(size_t bytes);
 
 // Hooks between the two libraries (libmex drives, libmx keeps the books).

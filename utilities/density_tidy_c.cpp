@@ -18,13 +18,13 @@ void density_tidy_c(double* y, const double* step, std::uint32_t len) {
     }
   }
 
-  // The shape passes need a neighbour; a single element is only clipped and scaled.
-  // The neighbour is taken whenever the test fails, so NaN is replaced or copied outward.
-  if (len >= 2) {
-    // Rise before the peak. The start is max(p - 1, 0): with the peak first, the first
-    // element still becomes the smaller of the first two.
-    for (std::uint32_t c = p > 0 ? p : 1; c-- > 0;) y[c] = y[c] < y[c + 1] ? y[c] : y[c + 1];
-  }
+  // Rise before the peak, from p - 1 down to 0: nothing lies before a peak that is the
+  // first element, which stays as it is. With no positive value there is no peak (every
+  // result is NaN) and the pass runs once from the first element, as it always has; a
+  // single element has no neighbour. The neighbour is taken whenever the test fails, so
+  // NaN is replaced or copied outward.
+  const std::uint32_t rise = p > 0 ? p : best > 0 || len < 2 ? 0 : 1;
+  for (std::uint32_t c = rise; c-- > 0;) y[c] = y[c] < y[c + 1] ? y[c] : y[c + 1];
   // The sum runs strictly from the first element to the last. Up to the peak the values
   // are final; after it each is added as soon as the fall pass has set it.
   double s = 0.0;

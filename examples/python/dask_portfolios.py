@@ -9,7 +9,9 @@ results are the same bits as a serial loop in this process.
 Run:  python dask_portfolios.py [portfolios] [workers]   (default: 400 portfolios, 4)
 """
 
+import contextlib
 import logging
+import shutil
 import sys
 import tempfile
 import time
@@ -55,14 +57,21 @@ def on_cluster(client, a, w, breaks, dens, batch=20):
     return np.concatenate(client.gather(futures))
 
 
+@contextlib.contextmanager
 def local_cluster(workers):
-    """workers single-threaded worker processes on this machine, scratch in a temporary
-    folder, no dashboard."""
+    """workers single-threaded worker processes on this machine, no dashboard, their
+    scratch (Dask's worker space) in a temporary folder that is removed, whatever
+    happens, once the cluster has shut down."""
     from dask.distributed import LocalCluster
 
-    return LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
-                        dashboard_address=None, silence_logs=logging.ERROR,
-                        local_directory=tempfile.mkdtemp(prefix="cirjump-dask-"))
+    scratch = tempfile.mkdtemp(prefix="cirjump-dask-")
+    try:
+        with LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
+                          dashboard_address=None, silence_logs=logging.ERROR,
+                          local_directory=scratch) as cluster:
+            yield cluster
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
 
 
 def main(count=400, workers=4):

@@ -10,6 +10,9 @@
 
 namespace host::backend {
 
+// The host keeps the arrays it receives as they are.
+inline constexpr unsigned result_copies = 0;
+
 // The 32-bit-dims calls under the names Octave's interface gives them, so that the
 // adaptors of backend_access.h are written once for both hosts.
 using mwSize = int;

@@ -9,7 +9,6 @@
 
 #include <cstddef>
 #include <cstdint>
-
 #include <cstring>
 
 #include <mex.h>
@@ -30,6 +29,10 @@ inline void zero_data(mxArray* a) {
   std::memset(mxGetData(a), 0, bytes);
   if (mxIsComplex(a)) std::memset(mxGetImagData(a), 0, bytes);
 }
+
+// Octave copies each result into an array of its own when the call returns, while the
+// call's arrays still live: a result takes its bytes twice.
+inline constexpr unsigned result_copies = 1;
 
 // Octave puts "<function>: " in front of every extension's error message itself, from
 // the name it loaded the file under: the text goes as it is.

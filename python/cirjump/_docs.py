@@ -797,15 +797,18 @@ cirjump.Error
 Notes
 -----
 Running minima outward from the peak, so the values never decrease up to it and never
-increase after it; when the peak is the first element, the first element becomes the
-smaller of the first two. Use it on a density recovered by Fourier inversion, whose
-tails carry small negative ripples. {_BITS}
+increase after it. A density that already has that shape and no negative value comes
+back only scaled, whichever element is its peak (the first one too, as for an
+exponential density). Use it on a density recovered by Fourier inversion, whose tails
+carry small negative ripples. {_BITS}
 
 Examples
 --------
 >>> import numpy as np, cirjump
 >>> t = cirjump.density_tidy_c([-1, 2, 5, 3, 4, 1], 0.5)
 >>> bool((t == np.array([0, 2, 5, 3, 3, 1]) * (1 / 7)).all())
+True
+>>> cirjump.density_tidy_c([5, 3, 1], 1.0).tolist() == [5 / 9, 3 / 9, 1 / 9]
 True
 """
 

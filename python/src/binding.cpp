@@ -122,13 +122,20 @@ bool workers(const Args& a, unsigned* out) {
   *out = 1;
   PyObject* obj = a.workers;
   if (obj == nullptr || obj == Py_None) return true;
-  // Integers only (NumPy's included), not bool and not float.
-  if (PyBool_Check(obj) || !PyIndex_Check(obj))
+  // Integers only (NumPy's, 0-d integer arrays included), not bool and not float. An
+  // object whose __index__ refuses (an array of one element or of floats) is of the
+  // wrong type as well; only what is not an ordinary error (KeyboardInterrupt) goes on.
+  Ref index(PyBool_Check(obj) || !PyIndex_Check(obj) ? nullptr : PyNumber_Index(obj));
+  if (index.get() == nullptr) {
+    if (PyErr_Occurred() != nullptr) {
+      if (!PyErr_ExceptionMatches(PyExc_Exception) || PyErr_ExceptionMatches(PyExc_MemoryError))
+        return false;
+      PyErr_Clear();
+    }
     return fail(type_error, a.function, "badWorkers",
                 "workers must be an integer or None; it is %s.",
                 Py_TYPE(obj)->tp_name);
-  Ref index(PyNumber_Index(obj));
-  if (index.get() == nullptr) return false;
+  }
   int overflow = 0;
   const long long v = PyLong_AsLongLongAndOverflow(index.get(), &overflow);
   if (v == -1 && PyErr_Occurred()) return false;

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <sys/resource.h>
 
 #include <cmath>
+#include <fstream>
+#include <string>
 
 #include "testhost/harness.h"
 
@@ -67,6 +70,50 @@ TEST(HostLayer, GivesBackScratchOnEveryPath) {
   const th::Result d = m.call({&direct, &row}, 1);
   EXPECT_TRUE(d.raised("call_gateway:direct")) << th::describe(d);
   EXPECT_EQ(d.held_blocks, 3);
+}
+
+// This process's address space now, in bytes (VmSize).
+std::uint64_t address_space() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  while (status >> key) {
+    if (key == "VmSize:") {
+      std::uint64_t kib = 0;
+      status >> kib;
+      return kib * 1024;
+    }
+  }
+  return 0;
+}
+
+// The host ends a call itself when it has no memory for an array; the layer asks the
+// system first and raises the documented identifiers: tooLarge for a result, outOfMemory
+// for scratch. The process's address space is capped 256 MiB above its use for the
+// calls (RLIMIT_AS, as `ulimit -v` does), then given back.
+TEST(HostLayer, NoRoomGivesTheDocumentedIdentifiers) {
+  const th::Mex m("grid_poly3_c2");
+  const th::Array h = th::scalar(1e-9), breaks = th::row({0, 1}), coefs = th::row({0, 0, 0, 1});
+  const th::Array huge = th::scalar(2147483647), big = th::scalar(25e6);
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_AS, &old), 0);
+  const std::uint64_t now = address_space();
+  ASSERT_GT(now, 0u);
+  rlimit capped = old;
+  capped.rlim_cur = static_cast<rlim_t>(now + (256u << 20));
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &capped), 0);
+  const th::Result result = m.call({&h, &huge, &breaks, &coefs}, 1);
+  // 200 MB of result fit; the 100 MB of bin indices on top of it do not.
+  const th::Result scratch = m.call({&h, &big, &breaks, &coefs}, 1);
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &old), 0);
+  EXPECT_TRUE(result.raised("grid_poly3_c2:tooLarge")) << th::describe(result);
+  EXPECT_EQ(result.message, "grid_poly3_c2: the result would be 1-by-2147483647 "
+                            "(17179869176 bytes), more than the host can give.");
+  EXPECT_TRUE(scratch.raised("grid_poly3_c2:outOfMemory")) << th::describe(scratch);
+  EXPECT_EQ(scratch.message, "grid_poly3_c2: out of memory for 100000000 bytes of scratch.");
+  EXPECT_EQ(scratch.held_blocks, 0);
+  // With the room back, the same call runs.
+  const th::Result fits = m.call({&h, &big, &breaks, &coefs}, 1);
+  EXPECT_TRUE(fits.clean()) << th::describe(fits);
 }
 
 TEST(Deliverables, AnswerMexVersion) {

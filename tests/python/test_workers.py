@@ -75,8 +75,20 @@ def test_every_worker_count_gives_the_same_bits(label):
         assert bits(got) == bits(want), "workers=%d" % k
 
 
+class Refuses:
+    """An object whose __index__ raises, as a NumPy array of one element does."""
+
+    def __index__(self):
+        raise RuntimeError("no index")
+
+
 @pytest.mark.parametrize("workers,cls", [(0, E), (-10**6, E), (10**30, None), (-10**30, E),
-                                         (1.5, T), (True, T), ("2", T), (np.int64(2), None)])
+                                         (1.5, T), (True, T), ("2", T), (np.int64(2), None),
+                                         (np.array(2), None), (np.uint8(3), None),
+                                         (np.array([2]), T), (np.array(2.0), T),
+                                         (np.array([[2]]), T), (np.array(True), T),
+                                         (np.float64(2.0), T),
+                                         (2 + 0j, T), (Refuses(), T), ([2], T)])
 def test_worker_count_is_checked(workers, cls):
     u = np.linspace(-1, 1, 5) * 1j
     call = lambda: cirjump.cirjump_cf_c(u, 0.02, 0.5, 0.03, 0.12, 0.2, 0.015, 5.0, workers=workers)

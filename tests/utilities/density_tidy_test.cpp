@@ -33,8 +33,7 @@ Vec scaled(const Vec& y, double step) {
 
 // Envelope of a NaN-free density by brute force: clip, locate the first largest value,
 // then each element before it is the minimum of its stretch up to the peak and each
-// element after it the minimum of its stretch from the peak. A peak at the front is
-// first lowered to its right neighbour.
+// element after it the minimum of its stretch from the peak.
 Vec envelope(Vec y) {
   for (double& v : y)
     if (v < 0) v = 0;
@@ -45,7 +44,6 @@ Vec envelope(Vec y) {
   Vec e(y.size());
   for (std::size_t c = 0; c < y.size(); ++c) {
     std::size_t a = c < p ? c : p, b = c < p ? p : c;
-    if (p == 0 && c == 0) b = 1;
     double m = y[a];
     for (std::size_t k = a; k <= b; ++k) m = std::fmin(m, y[k]);
     e[c] = m;
@@ -93,9 +91,10 @@ TEST_F(DensityTidy, ShapeTable) {
   const std::vector<Case> cases = {
       {"clip, peak inside", {-1, 2, 5, 3, 4, 1}, 0.5, {0, 2, 5, 3, 3, 1}},
       {"the first of equal maxima is the peak", {1, 3, 2, 3, 1}, 1, {1, 3, 2, 2, 1}},
-      {"largest first is lowered to its neighbour", {4, 3, 2, 1}, 1, {3, 3, 2, 1}},
-      {"largest first, then a rise", {4, 1, 2}, 1, {1, 1, 1}},
-      {"two elements, peak first", {2, 1}, 1, {1, 1}},
+      {"largest first stays", {4, 3, 2, 1}, 1, {4, 3, 2, 1}},
+      {"largest first, then a rise", {4, 1, 2}, 1, {4, 1, 1}},
+      {"two elements, peak first", {2, 1}, 1, {2, 1}},
+      {"largest first, NaN beside it", {5, nan_, 1}, 1, {5, 5, 1}},
       {"two elements, peak last", {1, 2}, 1, {1, 2}},
       {"peak at the end", {1, 2, 3}, 2, {1, 2, 3}},
       {"already single-peaked", {0, 1, 3, 2, 1}, 0.25, {0, 1, 3, 2, 1}},
@@ -149,6 +148,44 @@ TEST_F(DensityTidy, MatchesBruteForceEnvelope) {
     const double h = step(rng);
     const th::Array a = trial % 2 ? th::column(d) : th::row(d);
     ASSERT_TRUE(th::same_bits(run(a, h), scaled(envelope(d), h))) << "trial " << trial;
+  }
+}
+
+// The function's purpose: a density that already has the shape (non-negative, never
+// decreasing up to its first largest value, never increasing after it) comes back only
+// scaled, bit for bit, whichever element is the peak (the first one included).
+TEST_F(DensityTidy, SinglePeakedComesBackOnlyScaled) {
+  std::mt19937_64 rng(52);
+  std::uniform_int_distribution<std::size_t> len(2, 300);
+  std::uniform_real_distribution<double> unit(0, 1), step(0.001, 3);
+  std::uniform_int_distribution<int> kind(0, 5);
+  for (int trial = 0; trial < 600; ++trial) {
+    const std::size_t n = len(rng);
+    // The peak first in a third of the trials, last in a sixth, else anywhere.
+    const int where = trial % 6;
+    const std::size_t p = where < 2 ? 0 : where == 2 ? n - 1 : rng() % n;
+    Vec d(n);
+    d[p] = 1 + 9 * unit(rng);
+    // Outward from the peak, each value at most its neighbour on the peak's side: equal
+    // to it, zero, or a random fraction of it (ties and flat stretches are common).
+    auto next = [&](double towards_peak) {
+      const int k = kind(rng);
+      return k == 0 ? towards_peak : k == 1 ? 0.0 : towards_peak * unit(rng);
+    };
+    for (std::size_t c = p; c-- > 0;) d[c] = next(d[c + 1]);
+    for (std::size_t c = p + 1; c < n; ++c) d[c] = next(d[c - 1]);
+    const double h = step(rng);
+    ASSERT_TRUE(th::same_bits(run(d, h), scaled(d, h))) << "trial " << trial << ", peak " << p;
+  }
+  // Factor densities with their mode at 0: exponential, gamma of shape 1/2 and 1.
+  for (double shape : {0.5, 1.0}) {
+    Vec d;
+    const double h = 0.1;
+    for (int j = 0; j <= 300; ++j) {
+      const double x = j * h;
+      d.push_back(j == 0 && shape < 1 ? 50.0 : std::pow(x, shape - 1) * std::exp(-x));
+    }
+    EXPECT_TRUE(th::same_bits(run(d, h), scaled(d, h))) << "gamma shape " << shape;
   }
 }
 
