@@ -92,6 +92,12 @@ class CMakeBuild(build_ext):
         target.parent.mkdir(parents=True, exist_ok=True)
         shutil.copyfile(built[0], target)
 
+    def copy_extensions_to_source(self):
+        # An editable build has placed the module in out/python/editable already; the
+        # source folder gets nothing.
+        if not self.editable_mode:
+            super().copy_extensions_to_source()
+
 
 def accuracy_paragraphs(help_dir):
     """Each function's Accuracy paragraph from its MATLAB help text, with the MATLAB
@@ -184,7 +190,7 @@ def install():
         self.name, self.folders = name, [str(source), str(built)]
 
     def __call__(self, wheel, files, mapping):
-        module = f"__editable___{self.name}_finder"
+        module = "__editable___" + re.sub(r"\W", "_", self.name) + "_finder"
         wheel.writestr(f"{module}.py", self.FINDER.format(folders=self.folders))
         wheel.writestr(f"__editable__.{self.name}.pth", f"import {module}; {module}.install()\n")
 
