@@ -1,3 +1,5 @@
+# mypy: ignore-errors
+# (tests, not part of the typed interface)
 """The default-count distributions against brute-force enumeration of every default
 pattern, exact values, and each other."""
 

@@ -1,3 +1,5 @@
+# mypy: ignore-errors
+# (tests, not part of the typed interface; some calls are wrong on purpose)
 """The package's interface: errors and their reasons, result types and shapes, threads
 and workers=, docstrings and stubs."""
 
@@ -12,7 +14,7 @@ import pytest
 
 import cirjump
 
-E, T = cirjump.Error, cirjump.ArgumentTypeError
+from cirjump import ArgumentTypeError as T, Error as E
 P = dict(x0=0.02, kappa=0.5, theta=0.03, sigma=0.1, l=0.2, mu=0.05, T=5.0)
 NAMES3 = [np.full(3, v) for v in (0.02, 0.5, 0.03, 0.1, 0.2, 0.05)]
 Z2 = np.array([-1.0, 1.0]) / np.sqrt(3.0)

@@ -1,3 +1,5 @@
+# mypy: ignore-errors
+# (tests, not part of the typed interface)
 """The jump-CIR transforms against the model's Riccati equations, integrated numerically
 here, and against each other."""
 

@@ -1,3 +1,5 @@
+# mypy: ignore-errors
+# (tests, not part of the typed interface)
 """The sorted-vector and curve utilities: exact values their definitions give, and
 NumPy's own functions where they do the same job."""
 
