@@ -114,14 +114,31 @@ def accuracy_paragraphs(help_dir):
                 if not text:
                     break
                 lines.append(text)
-        words = {"U_RE": "u.real", "U_IM": "u.imag"}
-        # (a one-letter word before another word is the article)
-        out[name] = re.sub(r"\b(?:[A-Z][A-Z0-9_]+|[A-Z](?! [A-Za-z]))\b",
+        words = {"U_RE": "u.real", "U_IM": "u.imag", "PSI": "Psi"}
+        # (a one-letter word before another word is the article, unless a product
+        # precedes it)
+        out[name] = re.sub(r"\b(?:[A-Z][A-Z0-9_]+|[A-Z](?! [A-Za-z])|(?<=\*)[A-Z])\b",
                            lambda m: words.get(m.group(0), m.group(0).lower()
                                                if m.group(0).lower() in PY_NAMES | names
                                                else m.group(0)),
                            " ".join(lines))
+        out[name] = re.sub(r"\S*[*|^]\S*(?: [-+<>=]+ \S*[*|^]\S*)*", _literal, out[name])
     return out
+
+
+def _literal(match):
+    """A formula of a help text (``|Phi|``, ``2*sigma^2*|s|/kappa^2``) as a literal, which
+    reStructuredText would otherwise read as a substitution or emphasis; the
+    punctuation around it stays outside."""
+    core = match.group(0)
+    trail = re.search(r"[,;:.)]*$", core).group(0)
+    core = core[:len(core) - len(trail)]
+    while trail.startswith(")") and core.count("(") > core.count(")"):
+        core, trail = core + ")", trail[1:]
+    lead = ""
+    if core.startswith("(") and core.count("(") > core.count(")"):
+        lead, core = "(", core[1:]
+    return f"{lead}``{core}``{trail}"
 
 
 # Argument names of the Python functions, lower case in the help texts' paragraphs too.
