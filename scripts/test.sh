@@ -2,7 +2,10 @@
 # test.sh: builds everything (Linux, 32-bit and 64-bit Windows, Octave) and runs the whole
 # test suite; the Windows builds run under Wine, in one prefix made for this run; the
 # Octave build runs in octave-cli; the Python package, built as a wheel and installed into
-# out/python/venv, runs its suite against the Linux build. Then the Linux suite again
+# out/python/venv, runs its suite against the Linux build (and checks the wheel, the sdist
+# and the type stubs), the same wheel runs its own tests in a fresh environment that sees
+# only NumPy and pytest, and its documentation site is built with warnings as errors.
+# Then the Linux suite again
 # under AddressSanitizer and UndefinedBehaviorSanitizer, its worker-thread tests under
 # ThreadSanitizer, and every fuzz target over its committed corpus and for a short fresh
 # run (FUZZ_SECONDS each, default 10).
@@ -33,7 +36,7 @@ finish() {
 }
 trap finish EXIT
 
-bash scripts/deps.sh base windows octave fuzz python
+bash scripts/deps.sh base windows octave fuzz python typing docs
 for preset in linux windows-x86 windows-x64 octave; do
   step="the $preset build"
   cmake --preset "$preset" >/dev/null
@@ -43,14 +46,18 @@ done
 run_suite linux ctest --preset linux -j "$(nproc)"
 
 # The Python package as a user installs it, tested from outside the source tree against
-# the Linux build's case runner (and, for the demo, the Octave build).
+# the Linux build's case runner (and, for the demo, the Octave build); pytest's temporary
+# folders go under out/, not into the system's.
 python_suite() {
   (cd tests/python && CIRJUMP_LINUX_BUILD="$PWD/../../out/linux" \
-     ../../out/python/venv/bin/python -m pytest -q -p no:cacheprovider .)
+     ../../out/python/venv/bin/python -m pytest -q -p no:cacheprovider \
+     --basetemp="$PWD/../../out/python/pytest-tmp" .)
 }
 step="the Python package"
 bash scripts/python_package.sh
 run_suite python python_suite
+run_suite python-user bash scripts/python_user_tests.sh
+run_suite python-docs env CIRJUMP_DOCS_INSTALLED=1 bash scripts/docs.sh
 
 step="the Wine prefix"
 state=$(mktemp)
