@@ -41,10 +41,10 @@ def test_mypy_strict(tmp_path):
     assert bad.returncode == 1 and "density_tidy_c" in bad.stdout and ":12:" in bad.stdout
 
 
-def test_stubtest():
+def test_stubtest(tmp_path):
     pytest.importorskip("mypy")
     r = subprocess.run([sys.executable, "-m", "mypy.stubtest", "cirjump"], capture_output=True,
-                       text=True)
+                       text=True, cwd=tmp_path)  # its cache goes into the current folder
     assert r.returncode == 0, r.stdout + r.stderr
 
 
