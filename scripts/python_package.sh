@@ -26,5 +26,6 @@ fi
 out/python/venv/bin/python -m pip install --quiet --no-index --no-deps --force-reinstall \
   --disable-pip-version-check "$wheel"
 mkdir -p out/install
+rm -f out/install/cirjump-*.whl  # one wheel there: the one just built
 cp "$wheel" out/install/
 echo "Installed $wheel into out/python/venv (the wheel also in out/install)"

@@ -2,6 +2,9 @@
 what it promises of the extension module inside, the metadata, the files each carries."""
 
 import email.parser
+import importlib.util
+import json
+import subprocess
 import os
 import re
 import sys
@@ -15,8 +18,19 @@ import pytest
 
 from conftest import ROOT
 
-sys.path.insert(0, str(ROOT / "python"))
-import wheel_policy  # noqa: E402
+
+def _load_policy():
+    """python/wheel_policy.py, loaded by its path: python/ on sys.path would also put the
+    source tree's cirjump before the installed one, in this process and in the worker
+    processes it starts (multiprocessing hands them its sys.path)."""
+    path = ROOT / "python" / "wheel_policy.py"
+    spec = importlib.util.spec_from_file_location("wheel_policy", path)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+wheel_policy = _load_policy()
 
 DIST = Path(os.environ.get("CIRJUMP_DIST", ROOT / "out" / "python" / "dist"))
 
@@ -136,3 +150,34 @@ def test_sdist_builds_anywhere_with_its_requirements():
     for req in ("setuptools", "wheel", "numpy", "cmake", "ninja"):
         assert re.search(rf"\b{req}\b", requires), req
     assert project["project"]["requires-python"] == ">=3.10"
+
+
+def _tree(folder):
+    return sorted(str(p.relative_to(folder)) for p in folder.rglob("*")
+                  if "__pycache__" not in p.parts)
+
+
+def test_editable_install_has_the_wheels_docstrings_and_leaves_no_file(tmp_path):
+    # pip install -e ./python, from the repository, into an environment of its own.
+    source = ROOT / "python"
+    before = _tree(source)
+    env = tmp_path / "venv"
+    subprocess.run([sys.executable, "-m", "venv", "--system-site-packages", str(env)],
+                   check=True)
+    py = str(env / "bin" / "python")
+    quiet = {**os.environ, "PYTHONDONTWRITEBYTECODE": "1", "PIP_DISABLE_PIP_VERSION_CHECK": "1"}
+    subprocess.run([py, "-m", "pip", "install", "--quiet", "--no-index", "--no-build-isolation",
+                    "-e", str(source)], check=True, env=quiet, cwd=tmp_path,
+                   stdout=subprocess.DEVNULL)
+    show = ("import cirjump, json; print(json.dumps([cirjump.__file__, cirjump._core.__file__,"
+            " [getattr(cirjump, n).__doc__ for n in cirjump.FUNCTIONS]]))")
+    got = subprocess.run([py, "-c", show], check=True, env=quiet, cwd=tmp_path,
+                         capture_output=True, text=True).stdout
+    init, core, docs = json.loads(got)
+    assert Path(init) == source / "cirjump" / "__init__.py"  # edits take effect
+    assert Path(core).parent == ROOT / "out" / "python" / "editable" / "cirjump"
+    import cirjump
+
+    assert docs == [getattr(cirjump, n).__doc__ for n in cirjump.FUNCTIONS]
+    assert all("Accuracy" in d for d in docs)
+    assert _tree(source) == before
