@@ -32,7 +32,8 @@ packages_for() {
 for group in "$@"; do
   if [ "$group" = typing ] && ! command -v pyright >/dev/null && command -v npm >/dev/null; then
     echo "Installing pyright (npm)"
-    npm install --global --silent --no-audit --no-fund pyright@1.1.414 >/dev/null
+    npm install --global --silent --no-audit --no-fund pyright@1.1.414 >/dev/null ||
+      echo "deps.sh: pyright could not be installed; its test is skipped" >&2
   fi
 done
 
