@@ -7,6 +7,7 @@ import json
 import subprocess
 import os
 import re
+import shutil
 import sys
 import tarfile
 import tomllib
@@ -181,3 +182,31 @@ def test_editable_install_has_the_wheels_docstrings_and_leaves_no_file(tmp_path)
     assert docs == [getattr(cirjump, n).__doc__ for n in cirjump.FUNCTIONS]
     assert all("Accuracy" in d for d in docs)
     assert _tree(source) == before
+
+
+def test_sdist_installs_without_ninja_and_without_isolation(tmp_path):
+    # The build tools of a machine without Ninja: a PATH of links to the others only.
+    tools = tmp_path / "tools"
+    tools.mkdir()
+    for name in ("cmake", "make", "c++", "g++", "gcc", "cc", "ld", "as", "ar", "ranlib", "nm",
+                 "strip", "readelf", "objdump"):
+        found = shutil.which(name)
+        if found is None:
+            pytest.skip(f"no {name} on PATH")
+        (tools / name).symlink_to(found)
+    env_dir = tmp_path / "venv"
+    subprocess.run([sys.executable, "-m", "venv", "--system-site-packages", str(env_dir)],
+                   check=True)
+    path = f"{env_dir / 'bin'}:{tools}"
+    assert shutil.which("ninja", path=path) is None
+    env = {**os.environ, "PATH": path, "TMPDIR": str(tmp_path), "PYTHONDONTWRITEBYTECODE": "1",
+           "PIP_DISABLE_PIP_VERSION_CHECK": "1"}
+    py = str(env_dir / "bin" / "python")
+    subprocess.run([py, "-m", "pip", "install", "--quiet", "--no-index", "--no-build-isolation",
+                    str(_one("cirjump-*.tar.gz"))], check=True, env=env, cwd=tmp_path,
+                   stdout=subprocess.DEVNULL)
+    got = subprocess.run([py, "-c", "import cirjump; print(cirjump.rank_positions([1, 2], [1.5]))"],
+                         check=True, env=env, cwd=tmp_path, capture_output=True, text=True)
+    assert got.stdout.strip() == "[1.5]"
+    (info,) = env_dir.glob("lib/python3*/site-packages/cirjump-*.dist-info/WHEEL")
+    assert "manylinux_2_17_x86_64" in info.read_text()
