@@ -39,4 +39,4 @@ LC_ALL=C.UTF-8 octave-cli --no-gui --norc --quiet --no-history \
   2> >(grep -v 'ignoring const execution_exception' >&2)
 echo
 # The Python demo, from the installed package (not the source tree): out/demo/python.
-../python/venv/bin/python ../../examples/python/credit_portfolio_demo.py python
+../python/venv/bin/python ../../examples/python/credit_portfolio_demo.py --out-dir python

@@ -6,7 +6,9 @@
 # with a font so that octave-cli draws PNG files without a display); fuzz (clang with
 # libFuzzer and the sanitizer runtimes, the symbolizer for their reports); python (Debian's
 # Python with its headers, NumPy, SciPy, pytest, Matplotlib, the wheel builder, venv and
-# Dask distributed for the Python package, its tests, demo and benchmarks).
+# Dask distributed for the Python package, its tests, demo and benchmarks); typing (mypy,
+# and pyright from npm where npm is present, for the tests of the type stubs); docs
+# (Sphinx, numpydoc and the furo theme for the documentation site).
 set -euo pipefail
 
 # The fuzzing clang is the one the fuzz preset names (its only statement of a version).
@@ -20,9 +22,20 @@ packages_for() {
     octave) echo "octave liboctave-dev make gnuplot-nox fonts-freefont-otf" ;;
     fuzz) echo "clang-$clang_version libclang-rt-$clang_version-dev llvm-$clang_version" ;;
     python) echo "python3 python3-dev python3-numpy python3-scipy python3-pytest python3-matplotlib python3-build python3-setuptools python3-wheel python3-venv python3-distributed python3-pybind11" ;;
+    typing) echo "mypy" ;;
+    docs) echo "python3-sphinx python3-numpydoc furo" ;;
     *) echo "deps.sh: unknown group '$1'" >&2; exit 2 ;;
   esac
 }
+
+# pyright is an npm package; its test is skipped where npm is missing.
+for group in "$@"; do
+  if [ "$group" = typing ] && ! command -v pyright >/dev/null && command -v npm >/dev/null; then
+    echo "Installing pyright (npm)"
+    npm install --global --silent --no-audit --no-fund pyright@1.1.414 >/dev/null ||
+      echo "deps.sh: pyright could not be installed; its test is skipped" >&2
+  fi
+done
 
 missing=()
 for group in "$@"; do

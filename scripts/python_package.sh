@@ -13,8 +13,12 @@ bash scripts/deps.sh base python
 # are its packages.
 py=/usr/bin/python3
 rm -rf out/python/dist
-CIRJUMP_BUILD_JOBS="$(nproc)" "$py" -m build --no-isolation --outdir out/python/dist python \
-  >out/python-build.log 2>&1 || { cat out/python-build.log >&2; exit 1; }
+mkdir -p out/python
+# --skip-dependency-check: Debian's cmake and ninja-build are programs on PATH, not the
+# Python distributions the build requirements name for an isolated build.
+CIRJUMP_BUILD_JOBS="$(nproc)" "$py" -m build --no-isolation --skip-dependency-check \
+  --outdir out/python/dist python >out/python-build.log 2>&1 ||
+  { cat out/python-build.log >&2; exit 1; }
 wheel=$(ls out/python/dist/cirjump-*.whl)
 if [ ! -x out/python/venv/bin/python ]; then
   "$py" -m venv --system-site-packages out/python/venv
@@ -22,5 +26,6 @@ fi
 out/python/venv/bin/python -m pip install --quiet --no-index --no-deps --force-reinstall \
   --disable-pip-version-check "$wheel"
 mkdir -p out/install
+rm -f out/install/cirjump-*.whl  # one wheel there: the one just built
 cp "$wheel" out/install/
 echo "Installed $wheel into out/python/venv (the wheel also in out/install)"

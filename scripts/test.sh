@@ -2,9 +2,11 @@
 # test.sh: builds everything (Linux, 32-bit and 64-bit Windows, Octave) and runs the whole
 # test suite; the Windows builds run under Wine, in one prefix made for this run; the
 # Octave build runs in octave-cli; the Python package, built as a wheel and installed into
-# out/python/venv, runs its suite against the Linux build. Then the Linux suite again
-# under AddressSanitizer and UndefinedBehaviorSanitizer (and the Python racing-caller
-# tests against an extension built so), its worker-thread tests under
+# out/python/venv, runs its suite against the Linux build (and checks the wheel, the sdist
+# and the type stubs), the same wheel runs its own tests in a fresh environment that sees
+# only NumPy and pytest, and its documentation site is built with warnings as errors.
+# Then the Linux suite again under AddressSanitizer and UndefinedBehaviorSanitizer (and
+# the Python racing-caller tests against an extension built so), its worker-thread tests under
 # ThreadSanitizer, and every fuzz target over its committed corpus and for a short fresh
 # run (FUZZ_SECONDS each, default 10). Last, the run's own footprint: every step keeps its
 # temporary files in a private TMPDIR, which must be empty at the end, and the user's
@@ -41,7 +43,7 @@ finish() {
 }
 trap finish EXIT
 
-bash scripts/deps.sh base windows octave fuzz python
+bash scripts/deps.sh base windows octave fuzz python typing docs
 # Every step's temporary files in a folder of this run's own; Matplotlib's settings and
 # font cache in the clone.
 mkdir -p out
@@ -57,7 +59,8 @@ done
 run_suite linux ctest --preset linux -j "$(nproc)"
 
 # The Python package as a user installs it, tested from outside the source tree against
-# the Linux build's case runner (and, for the demo, the Octave build).
+# the Linux build's case runner (and, for the demo, the Octave build); pytest's temporary
+# folders go under out/, not into the system's.
 python_suite() {
   (cd tests/python && CIRJUMP_LINUX_BUILD="$PWD/../../out/linux" \
      ../../out/python/venv/bin/python -m pytest -q -p no:cacheprovider \
@@ -66,6 +69,8 @@ python_suite() {
 step="the Python package"
 bash scripts/python_package.sh
 run_suite python python_suite
+run_suite python-user bash scripts/python_user_tests.sh
+run_suite python-docs env CIRJUMP_DOCS_INSTALLED=1 bash scripts/docs.sh
 
 step="the Wine prefix"
 state=$(mktemp)
@@ -94,7 +99,8 @@ python_asan_suite() {
   (cd tests/python && ASAN_OPTIONS=detect_leaks=0 \
      LD_PRELOAD="$(gcc -print-file-name=libasan.so):$(gcc -print-file-name=libubsan.so)" \
      PYTHONPATH="$PWD/../../$pkg" /usr/bin/python3 -m pytest -q -p no:cacheprovider \
-     -k "rewriting or reported" test_interrupts_and_races.py)
+     --basetemp="$PWD/../../out/python-asan/pytest" -k "rewriting or reported" \
+     test_interrupts_and_races.py)
 }
 step="the python-asan build"
 cmake --preset python-asan >/dev/null

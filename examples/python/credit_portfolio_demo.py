@@ -16,10 +16,13 @@ X = integral_0^T lambda_c dt, names default independently, name i with probabili
 5. A Monte Carlo simulation of the same model (every intensity path simulated) as a
    cross-check, within its standard errors.
 
-Run:  python credit_portfolio_demo.py [output folder]   (default: the current folder)
-It writes default_counts.png (linear scale and log-scale tail) into that folder.
+Run:  python credit_portfolio_demo.py [--out-dir DIR] [--paths N] [--no-plot] [--quiet]
+It writes default_counts.png (linear scale and log-scale tail, with the tranches'
+attachment points) into DIR (default: the current folder); --help says more. The exit
+status is 0 when quadrature and Monte Carlo agree.
 """
 
+import argparse
 import sys
 import time
 from pathlib import Path
@@ -237,39 +240,57 @@ def run(out_dir=".", paths=20000, plot=True, quiet=False):
 
     png = None
     if plot:
-        png = plot_counts(Path(out_dir), P, pmc, se, show, n, T)
+        png = plot_counts(Path(out_dir), P, pmc, se, show, n, T, paths)
         say(f"\nPlot of the default-count distribution: {png}")
     say(f"Done in {time.time() - started:.1f} s.")
     return dict(P=P, a=names["a"], w=w, breaks=breaks, dens=dens, agree=agree, png=png,
                 tranche_losses=etl, finer_grid=P_fine)
 
 
-def plot_counts(out_dir, P, pmc, se, show, n, T):
+def plot_counts(out_dir, P, pmc, se, show, n, T, paths):
     import matplotlib
 
     matplotlib.use("Agg")  # draws without a display
     import matplotlib.pyplot as plt
+    from matplotlib.ticker import MaxNLocator
 
     out_dir.mkdir(parents=True, exist_ok=True)
     kk = np.arange(0, min(n, int(show.max())) + 1)
-    fig, (lin, log) = plt.subplots(1, 2, figsize=(11, 4.2))
-    lin.bar(kk, P[kk], 0.8, color=(0.55, 0.7, 0.9), label="quadrature: mixed_default_pmf3")
-    lin.errorbar(kk, pmc[kk], 2 * se[kk], fmt="k.", label="Monte Carlo, 2 standard errors")
+    per_default = (1 - RECOVERY) / n  # share of the notional one default loses
+    fig, (lin, log) = plt.subplots(2, 1, figsize=(9, 7.6))
+    # The body of the distribution, on a linear scale fitted to the data.
+    lin.bar(kk, P[kk], 0.8, color=(0.55, 0.7, 0.9), label="jump-CIR factor model")
+    lin.errorbar(kk, pmc[kk], 2 * se[kk], fmt="k.", label="Monte Carlo, 2 std. errors")
+    top = max(P[kk].max(), (pmc[kk] + 2 * se[kk]).max())
     lin.set_xlim(-0.5, kk[-1] + 0.5)
-    lin.set_ylim(0, 2.0 * P.max())
+    lin.set_ylim(0, 1.05 * top)
+    lin.set_xlabel(f"number of defaults in {T:g} years")
     lin.set_ylabel("probability")
+    lin.set_title(f"Defaults among {n} names over {T:g} years (Monte Carlo: {paths} paths)",
+                  fontsize=10)
     lin.legend(loc="upper right", fontsize=8)
-    # The tail on a log scale, out to where the quadrature falls below 1e-12.
+    # Every count on a log scale: the tail, where the senior tranches attach.
+    lowest = -16
     k_all = np.arange(n + 1)
-    tail = k_all[P > 1e-12]
-    log.semilogy(tail, P[tail], "o-", ms=3, color=(0.25, 0.45, 0.75), label="quadrature")
+    shown = P > 0
+    log.semilogy(k_all[shown], P[shown], "o-", ms=3, color=(0.2, 0.4, 0.75),
+                 label="jump-CIR factor model")
     seen = pmc > 0
-    log.semilogy(k_all[seen], pmc[seen], "k.", label="Monte Carlo frequency")
-    log.set_ylabel("probability (log scale)")
-    log.legend(loc="upper right", fontsize=8)
+    log.semilogy(k_all[seen], pmc[seen], "kx", ms=6, label="Monte Carlo frequency")
+    for a in ATTACH[1:]:
+        kd = a / per_default
+        log.axvline(kd, ls="--", color=(0.6, 0.6, 0.6), lw=1)
+        log.text(kd + 0.3, 1e-8, f"{100 * a:g}%", color=(0.35, 0.35, 0.35), fontsize=8)
+    log.set_xlim(-0.5, n + 0.5)
+    log.set_ylim(10.0**lowest, 1)
+    decades = np.arange(lowest, 1, 2)
+    log.set_yticks(10.0**decades, [f"1e{e}" if e else "1" for e in decades])
+    log.set_xlabel("number of defaults (dashed: tranche attachment points, % of the "
+                   "notional lost)")
+    log.set_ylabel("probability, log scale")
+    log.legend(loc="lower left", fontsize=8)
     for ax in (lin, log):
-        ax.set_xlabel(f"number of defaults in {T:g} years")
-    fig.suptitle(f"{n} names, jump-CIR intensities, common factor", fontsize=10)
+        ax.xaxis.set_major_locator(MaxNLocator(integer=True))  # default counts are whole
     fig.tight_layout()
     png = out_dir / "default_counts.png"
     fig.savefig(png, dpi=100)
@@ -277,6 +298,24 @@ def plot_counts(out_dir, P, pmc, se, show, n, T):
     return png
 
 
+def main(argv=None):
+    parser = argparse.ArgumentParser(
+        description="Default-count distribution and expected tranche losses of a 40-name "
+                    "credit portfolio over 5 years with cirjump, checked against a Monte "
+                    "Carlo simulation of the same model.")
+    parser.add_argument("-o", "--out-dir", default=".", type=Path,
+                        help="folder for default_counts.png (default: the current folder; "
+                             "made if missing)")
+    parser.add_argument("--paths", type=int, default=20000,
+                        help="Monte Carlo paths (default: %(default)s)")
+    parser.add_argument("--no-plot", action="store_true", help="draw no plot")
+    parser.add_argument("-q", "--quiet", action="store_true", help="print nothing")
+    args = parser.parse_args(argv)
+    if args.paths < 2:
+        parser.error("--paths must be at least 2")
+    result = run(args.out_dir, paths=args.paths, plot=not args.no_plot, quiet=args.quiet)
+    return 0 if result["agree"] else 1
+
+
 if __name__ == "__main__":
-    result = run(sys.argv[1] if len(sys.argv) > 1 else ".")
-    sys.exit(0 if result["agree"] else 1)
+    sys.exit(main())

@@ -53,7 +53,7 @@ from ._core import (
     sector_default_pmf_c,
 )
 
-__version__ = "0.1.0"
+from ._version import __version__  # written at build from the project's version
 
 FUNCTIONS = (
     "cirjump_cf_c",

@@ -1,4 +1,4 @@
-from typing import Final, Tuple, Union
+from typing import Any, Final, Sequence, Tuple, Union
 
 import numpy as np
 from numpy.typing import ArrayLike, NDArray
@@ -6,7 +6,10 @@ from numpy.typing import ArrayLike, NDArray
 __version__: Final[str]
 FUNCTIONS: Final[Tuple[str, ...]]
 
-_Number = Union[float, int, np.floating, np.integer, ArrayLike]
+# One real number: a Python or NumPy scalar, or a one-element sequence or array of one
+# (ArrayLike would admit strings and complex values, which the functions refuse).
+_Real = Union[float, int, np.floating[Any], np.integer[Any]]
+_Number = Union[_Real, Sequence[_Real], NDArray[np.floating[Any]], NDArray[np.integer[Any]]]
 
 class Error(ValueError):
     reason: str

@@ -77,6 +77,12 @@ cirjump.Error
 cirjump.ArgumentTypeError
     ``notReal`` for a complex parameter, ``notDouble`` for a non-numeric argument.
 
+See Also
+--------
+cirjump_logcf_c : The exponent Psi, unfolded, for spline fits.
+gridded_cf_c : The transform on a fine grid from two splines of Psi.
+cirjump_quarterly_c : The transform at real u, per name.
+
 Notes
 -----
 {_JCIR}
@@ -127,6 +133,11 @@ cirjump.Error
     ``badShape``, ``emptyInput`` as for :func:`cirjump_cf_c`.
 cirjump.ArgumentTypeError
     ``notReal``, ``notDouble`` as for :func:`cirjump_cf_c`.
+
+See Also
+--------
+cirjump_cf_c : ``exp(Psi)``, the transform itself.
+gridded_cf_c : The exponential of splines fitted to Psi.
 
 Notes
 -----
@@ -187,6 +198,11 @@ cirjump.Error
     finite or too large.
 {_NOT_NUMBER}
 
+See Also
+--------
+cirjump_timed_c : The same closed form at times of your choosing.
+cirjump_cf_c : The transform of one intensity at complex u.
+
 Notes
 -----
 {_JCIR}
@@ -238,6 +254,10 @@ cirjump.Error
     per-name argument or a per-name vector longer than ``x0``; ``tooShort`` for one
     shorter, or for ``times`` with columns but no rows.
 {_NOT_NUMBER}
+
+See Also
+--------
+cirjump_quarterly_c : The same closed form on quarter-year grids.
 
 Notes
 -----
@@ -301,6 +321,12 @@ cirjump.Error
     outside the 32-bit range.
 {_NOT_NUMBER}
 
+See Also
+--------
+cirjump_logcf_c : The exponent values to fit the two curves to.
+grid_poly3_c2 : One piecewise cubic on a uniform grid.
+grid_bin_index_c2 : The bin pass the evaluation starts from.
+
 Notes
 -----
 Fit R and I to the outputs of :func:`cirjump_logcf_c` (for example with
@@ -357,6 +383,11 @@ Raises
 {_PMF_RAISES}.
 {_NOT_NUMBER}
 
+See Also
+--------
+mixed_default_pmf3 : The distribution integrated over the factor.
+sector_default_pmf_c : With two-point sector factors mixed out.
+
 Notes
 -----
 The recursion keeps only the lowest L + 1 counts, ``L = floor(S + 8 + 8 sqrt(S))`` with
@@ -406,6 +437,10 @@ Raises
     ``unsortedSector`` for numbers out of ascending order.
 {_NOT_NUMBER}
 
+See Also
+--------
+factor_default_pmf_c2 : Without sector factors.
+
 Notes
 -----
 The sector factors are mixed out exactly (no truncation): one conditional distribution
@@ -451,6 +486,11 @@ Raises
 {_PMF_RAISES}; ``badShape`` when ``dens`` has elements but is not 2-D or has not one
     column per interval, ``tooShort`` when it has rows but no columns.
 {_NOT_NUMBER}
+
+See Also
+--------
+factor_default_pmf_c2 : The conditional distribution at each node.
+density_tidy_c : Clean a factor density recovered by Fourier inversion.
 
 Notes
 -----
@@ -499,6 +539,11 @@ cirjump.Error
     the 32-bit range.
 {_NOT_NUMBER}
 
+See Also
+--------
+grid_poly3_c2 : Evaluate a piecewise cubic on the same grid.
+numpy.searchsorted : The same placement for points clear of the breaks.
+
 Notes
 -----
 The tolerance 3e-11 favours a break that a point reaches to within rounding. One
@@ -541,6 +586,12 @@ cirjump.Error
     count that is NaN or outside the 32-bit range.
 {_NOT_NUMBER}
 
+See Also
+--------
+gridded_cf_c : The complex exponential of two such cubics.
+grid_bin_index_c2 : Where each grid point falls among the breaks.
+scipy.interpolate.PPoly : The same curve, evaluated with another grouping.
+
 Notes
 -----
 Points below the first break extrapolate the first piece; a point within 3e-11 below a
@@ -580,6 +631,11 @@ pos : ndarray of intp, shape (len(a),)
 
 {_VECTOR_RAISES}
 
+See Also
+--------
+ordered_merge_c : The tolerant union of two sorted vectors.
+numpy.isin : Exact membership.
+
 Notes
 -----
 One forward pass over both vectors. For values further apart than 1e-10 ``found`` is
@@ -599,6 +655,9 @@ ordered_merge_c(a, b)
 
 Merge two sorted vectors, near-equal values taken once.
 
+Returns the sorted union of ``a`` and ``b`` in one pass over both, where a
+value of ``b`` less than 1e-10 from a value of ``a`` is left out.
+
 Parameters
 ----------
 a, b : array_like, 1-D
@@ -612,6 +671,11 @@ u : ndarray of float64, shape (K,)
     ``len(a) + len(b)`` minus the pairs taken as one.
 
 {_VECTOR_RAISES}
+
+See Also
+--------
+ordered_find_c : Tolerant membership in a sorted vector.
+numpy.union1d : The exact union.
 
 Notes
 -----
@@ -631,6 +695,9 @@ preceding_index_c(ref, queries)
 
 Position of the last reference value not above each query.
 
+For each sorted query ``q``, returns the 0-based position of the last element
+of ``ref`` that is ``<= q``: the interval of a sorted grid the query falls in.
+
 Parameters
 ----------
 ref : array_like, 1-D
@@ -646,6 +713,11 @@ position : ndarray of intp, shape (len(queries),)
     ``ref`` is above ``q``; -1 for every query when ``ref`` is empty.
 
 {_VECTOR_RAISES}
+
+See Also
+--------
+rank_positions : Half-integer positions with a 1e-10 allowance.
+numpy.searchsorted : ``searchsorted(ref, q, side='right') - 1``, cut at 0.
 
 Notes
 -----
@@ -665,6 +737,9 @@ running_peak_c(x)
 
 Running maximum along each row.
 
+Each row of the result never decreases: its element ``c`` is the largest of the
+row's first ``c + 1`` values.
+
 Parameters
 ----------
 x : array_like, 1-D or 2-D
@@ -680,6 +755,10 @@ Raises
 cirjump.Error
     ``badShape`` for more than two dimensions.
 {_NOT_NUMBER}
+
+See Also
+--------
+numpy.maximum.accumulate : The same without the NaN rules.
 
 Notes
 -----
@@ -698,6 +777,9 @@ active_bounds_c(x, lo, hi)
 --
 
 First and last positions of a sorted vector inside [lo, hi].
+
+Returns the 0-based positions of the first element at or above ``lo`` and the
+last at or below ``hi``, each with an allowance of 1e-10, as two ints.
 
 Parameters
 ----------
@@ -721,6 +803,11 @@ cirjump.Error
     ``emptyInput`` for an empty one.
 {_NOT_NUMBER}
 
+See Also
+--------
+preceding_index_c : Positions of many queries in a sorted vector.
+numpy.searchsorted : Two calls give the same bounds for values clear of lo and hi.
+
 Notes
 -----
 {_BITS}
@@ -738,6 +825,9 @@ rank_positions(sample, queries)
 
 Half-integer positions of sorted queries within a sorted sample.
 
+For each sorted query ``q``, returns ``c + 0.5`` with c the number of sample
+values below ``q`` (to within 1e-10), the positions empirical quantiles are read at.
+
 Parameters
 ----------
 sample : array_like, 1-D
@@ -752,6 +842,11 @@ ranks : ndarray of float64, shape (len(queries),)
     is 0. These are ranks, not positions: they keep the values of the MATLAB call.
 
 {_VECTOR_RAISES}
+
+See Also
+--------
+preceding_index_c : 0-based positions, exact comparisons.
+numpy.searchsorted : The count c for queries clear of the sample values.
 
 Notes
 -----
@@ -793,6 +888,11 @@ cirjump.Error
     ``badShape`` for a 2-D ``density`` or a ``step`` with more than one element,
     ``emptyInput`` for an empty ``step``.
 {_NOT_NUMBER}
+
+See Also
+--------
+mixed_default_pmf3 : Integrates over a factor density such as this one.
+cirjump_cf_c : The transform a density is recovered from.
 
 Notes
 -----

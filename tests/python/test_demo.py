@@ -5,6 +5,7 @@ import functools
 import os
 import shutil
 import subprocess
+import sys
 from pathlib import Path
 
 import numpy as np
@@ -75,3 +76,22 @@ def test_demo_distribution_is_the_octave_builds(tmp_path_factory, tmp_path):
                     script], check=True, stdout=subprocess.DEVNULL)
     octave = np.fromfile(tmp_path / "P", "<f8")
     assert r["P"].view(np.uint64).tolist() == octave.view(np.uint64).tolist()
+
+
+def test_command_line_help_runs_nothing(tmp_path):
+    script = ROOT / "examples" / "python" / "credit_portfolio_demo.py"
+    r = subprocess.run([sys.executable, str(script), "--help"], cwd=tmp_path,
+                       capture_output=True, text=True, check=True)
+    assert r.stdout.startswith("usage:") and "--out-dir" in r.stdout
+    assert list(tmp_path.iterdir()) == []  # no plot, no folder named after the option
+    bad = subprocess.run([sys.executable, str(script), "--paths", "1"], cwd=tmp_path,
+                         capture_output=True, text=True)
+    assert bad.returncode == 2 and "--paths" in bad.stderr
+
+
+def test_command_line_writes_into_the_folder_it_is_given(tmp_path):
+    script = ROOT / "examples" / "python" / "credit_portfolio_demo.py"
+    subprocess.run([sys.executable, str(script), "--out-dir", str(tmp_path / "plots"),
+                    "--paths", "2000", "--quiet"], cwd=tmp_path, check=True)
+    assert [p.name for p in tmp_path.iterdir()] == ["plots"]
+    assert [p.name for p in (tmp_path / "plots").iterdir()] == ["default_counts.png"]

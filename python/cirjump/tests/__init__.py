@@ -1,0 +1,2 @@
+"""Tests of the installed package: `python -m pytest --pyargs cirjump` (needs only NumPy
+and pytest)."""
