@@ -27,5 +27,5 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   // An empty result has no data to point into and nothing to compute.
   if (static_cast<std::uint64_t>(m) * static_cast<std::uint32_t>(ncols) == 0) return;
   cirjump_quarterly_grid(p.x0, p.kappa, p.theta, p.sigma, p.l, p.mu, T, u, v, m, ncols,
-                         call.scratch<double>(m), host::thread_count());
+                         call.scratch<double>(m), Accuracy::defined, host::thread_count());
 }

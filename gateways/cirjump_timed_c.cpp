@@ -28,5 +28,5 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   if (static_cast<std::uint64_t>(m) * n == 0) return;
   cirjump_timed_parallel(p.x0, times.re, p.kappa, p.theta, p.sigma, p.l, p.mu, v, u,
                          static_cast<std::int32_t>(m), static_cast<std::int32_t>(n),
-                         host::thread_count());
+                         Accuracy::defined, host::thread_count());
 }

@@ -9,7 +9,7 @@ namespace gateway {
 
 using TransformVector = void (*)(Strided, Strided, StridedIn, StridedIn, const double*,
                                  const double*, const double*, const double*, const double*,
-                                 const double*, const double*, std::uint32_t,
+                                 const double*, const double*, std::uint32_t, Accuracy,
                                  unsigned);
 
 inline void complex_transform(const char* function, TransformVector transform, int nlhs,
@@ -39,7 +39,7 @@ inline void complex_transform(const char* function, TransformVector transform, i
   double* out_im = call.output(OUT_IM, m, 1);
   transform({out_re, 1}, {out_im, 1}, {u_re.re, 1}, {u_im.re, 1}, param[IN_X0],
             param[IN_KAPPA], param[IN_THETA], param[IN_SIGMA], param[IN_L], param[IN_MU],
-            param[IN_T], m, host::thread_count());
+            param[IN_T], m, Accuracy::defined, host::thread_count());
 }
 
 }  // namespace gateway

@@ -42,7 +42,8 @@ void transform_vector(TransformKernel kernel, double origin_re, Strided out_re, 
                       StridedIn u_re, StridedIn u_im, const double* x0,
                       const double* kappa, const double* theta, const double* sigma,
                       const double* l, const double* mu, const double* T, std::uint32_t m,
-                      unsigned workers) {
+                      Accuracy accuracy, unsigned workers) {
+  (void)accuracy;
   Elements body{kernel, origin_re, out_re, out_im, u_re, u_im, x0, kappa, theta, sigma, l, mu, T};
   const unsigned w = par::plan(workers, m, cirjump_elements_per_worker);
   par::for_ranges(w, m, par::chunk_for(w, m, elements_per_range), body);
@@ -53,17 +54,18 @@ void transform_vector(TransformKernel kernel, double origin_re, Strided out_re, 
 void cirjump_cf_vector(Strided out_re, Strided out_im, StridedIn u_re, StridedIn u_im,
                        const double* x0, const double* kappa, const double* theta,
                        const double* sigma, const double* l, const double* mu, const double* T,
-                       std::uint32_t m, unsigned workers) {
+                       std::uint32_t m, Accuracy accuracy, unsigned workers) {
   // Elements near the origin, where the kernel is not called, get Phi(0) = 1.
   transform_vector(cirjump_cf_c, 1.0, out_re, out_im, u_re, u_im, x0, kappa, theta, sigma, l,
-                   mu, T, m, workers);
+                   mu, T, m, accuracy, workers);
 }
 
 void cirjump_logcf_vector(Strided out_re, Strided out_im, StridedIn u_re, StridedIn u_im,
                           const double* x0, const double* kappa, const double* theta,
                           const double* sigma, const double* l, const double* mu,
-                          const double* T, std::uint32_t m, unsigned workers) {
+                          const double* T, std::uint32_t m, Accuracy accuracy,
+                          unsigned workers) {
   // Elements near the origin, where the kernel is not called, get Psi(0) = log Phi(0) = 0.
   transform_vector(cirjump_logcf_c, 0.0, out_re, out_im, u_re, u_im, x0, kappa, theta, sigma,
-                   l, mu, T, m, workers);
+                   l, mu, T, m, accuracy, workers);
 }

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "transforms/accuracy.h"
+
 // Constants of one name, fixed before its time loop. c1 + d1 and c2 + d2 are kept as
 // formed here; the time loop divides by them as they stand.
 struct MgfName {
@@ -67,13 +69,14 @@ inline void mgf_chunk(const MgfName& k, const double* t, int n, double x0, doubl
 void cirjump_quarterly_c(const double* x0, const double* grid_start, const double* kappa,
                          const double* theta, const double* sigma, const double* l,
                          const double* mu, double* out, std::int32_t m, std::int32_t ncols,
-                         const double* u);
+                         const double* u, Accuracy accuracy);
 
 // V(i, j) at out[i + m*j] for t = times[i + m*j], j < n. Every u goes through the closed
 // form except u == 0 exactly, where it is 0/0 and the row is its true value 1.0.
 void cirjump_timed_c(const double* x0, const double* times, const double* kappa,
                      const double* theta, const double* sigma, const double* l, const double* mu,
-                     double* out, const double* u, std::int32_t m, std::int32_t n);
+                     double* out, const double* u, std::int32_t m, std::int32_t n,
+                     Accuracy accuracy);
 
 // The same with the names (and, for few names, their times) shared out over up to
 // `workers` threads (1: the calling thread only; 0: one per hardware thread). Every
@@ -81,17 +84,18 @@ void cirjump_timed_c(const double* x0, const double* times, const double* kappa,
 void cirjump_quarterly_parallel(const double* x0, const double* grid_start, const double* kappa,
                                 const double* theta, const double* sigma, const double* l,
                                 const double* mu, double* out, std::int32_t m,
-                                std::int32_t ncols, const double* u, unsigned workers);
+                                std::int32_t ncols, const double* u, Accuracy accuracy,
+                                unsigned workers);
 void cirjump_timed_parallel(const double* x0, const double* times, const double* kappa,
                             const double* theta, const double* sigma, const double* l,
                             const double* mu, double* out, const double* u, std::int32_t m,
-                            std::int32_t n, unsigned workers);
+                            std::int32_t n, Accuracy accuracy, unsigned workers);
 // cirjump_timed_parallel over row-major m-by-n TIMES and OUT (name i's times contiguous,
 // at times[i * n + j]), as a host with C-ordered arrays holds them; the same values.
 void cirjump_timed_rows_parallel(const double* x0, const double* times, const double* kappa,
                                  const double* theta, const double* sigma, const double* l,
                                  const double* mu, double* out, const double* u, std::int32_t m,
-                                 std::int32_t n, unsigned workers);
+                                 std::int32_t n, Accuracy accuracy, unsigned workers);
 
 // How the per-name transforms cut their work: units of one name by up to mgf_block_columns
 // times, a worker for every mgf_cells_per_worker name-by-time cells (about 40 ns each).

@@ -12,7 +12,8 @@ struct Timed {
   // Time j of name i at [i * step + rows * j] of TIMES and OUT: step 1 and rows m for
   // the m-by-n column-major matrices of the definition; step n and rows 1 for row-major.
   std::size_t rows;
-  std::size_t step = 1;
+  std::size_t step;
+  Accuracy accuracy;
 
   // Names i0 .. i1-1 at columns j_begin .. j_end-1 of TIMES.
   void block(std::int32_t i0, std::int32_t i1, std::int32_t j_begin, std::int32_t j_end) const {
@@ -40,9 +41,10 @@ struct Timed {
 
 void cirjump_timed_c(const double* x0, const double* times, const double* kappa,
                      const double* theta, const double* sigma, const double* l, const double* mu,
-                     double* out, const double* u, std::int32_t m, std::int32_t n) {
+                     double* out, const double* u, std::int32_t m, std::int32_t n,
+                     Accuracy accuracy) {
   const std::size_t rows = m > 0 ? static_cast<std::size_t>(m) : 0;
-  const Timed t{x0, times, kappa, theta, sigma, l, mu, u, out, rows};
+  const Timed t{x0, times, kappa, theta, sigma, l, mu, u, out, rows, 1, accuracy};
   t.block(0, m, 0, n);
 }
 
@@ -63,17 +65,19 @@ void timed_parallel(const Timed& t, std::int32_t m, std::int32_t n, unsigned wor
 void cirjump_timed_parallel(const double* x0, const double* times, const double* kappa,
                             const double* theta, const double* sigma, const double* l,
                             const double* mu, double* out, const double* u, std::int32_t m,
-                            std::int32_t n, unsigned workers) {
+                            std::int32_t n, Accuracy accuracy, unsigned workers) {
   if (m <= 0 || n <= 0) return;
-  const Timed t{x0, times, kappa, theta, sigma, l, mu, u, out, static_cast<std::size_t>(m)};
+  const Timed t{x0, times, kappa, theta, sigma, l, mu, u, out, static_cast<std::size_t>(m), 1,
+                accuracy};
   timed_parallel(t, m, n, workers);
 }
 
 void cirjump_timed_rows_parallel(const double* x0, const double* times, const double* kappa,
                                  const double* theta, const double* sigma, const double* l,
                                  const double* mu, double* out, const double* u, std::int32_t m,
-                                 std::int32_t n, unsigned workers) {
+                                 std::int32_t n, Accuracy accuracy, unsigned workers) {
   if (m <= 0 || n <= 0) return;
-  const Timed t{x0, times, kappa, theta, sigma, l, mu, u, out, 1, static_cast<std::size_t>(n)};
+  const Timed t{x0,  times, kappa, theta, sigma, l, mu, u, out, 1, static_cast<std::size_t>(n),
+                accuracy};
   timed_parallel(t, m, n, workers);
 }

@@ -120,7 +120,8 @@ bool cubic_breaks(const Args& a, int slot, const char* name, Array& breaks) {
 
 using TransformVector = void (*)(Strided, Strided, StridedIn, StridedIn, const double*,
                                  const double*, const double*, const double*, const double*,
-                                 const double*, const double*, std::uint32_t, unsigned);
+                                 const double*, const double*, std::uint32_t, Accuracy,
+                                 unsigned);
 
 PyObject* complex_transform(const char* fn, TransformVector transform, PyObject* const* args,
                             Py_ssize_t nargs, PyObject* kwnames) {
@@ -186,7 +187,7 @@ PyObject* complex_transform(const char* fn, TransformVector transform, PyObject*
   double* o = py::doubles(out);
   Py_BEGIN_ALLOW_THREADS
   transform({o, 2}, {o + 1, 2}, u_re, u_im, &p[0], &p[1], &p[2], &p[3], &p[4], &p[5], &p[6],
-            static_cast<std::uint32_t>(m), workers);
+            static_cast<std::uint32_t>(m), Accuracy::defined, workers);
   Py_END_ALLOW_THREADS
   return out;
 }
@@ -235,7 +236,8 @@ PyObject* quarterly(FASTCALL_ARGS) {
   double* v = py::doubles(out.get());
   Py_BEGIN_ALLOW_THREADS
   cirjump_quarterly_grid(k.x0.data, k.kappa.data, k.theta.data, k.sigma.data, k.l.data,
-                         k.mu.data, k.T.data, k.u.data, v, mm, ncols, start.p, workers);
+                         k.mu.data, k.T.data, k.u.data, v, mm, ncols, start.p,
+                         Accuracy::defined, workers);
   Py_END_ALLOW_THREADS
   return out.release();
 }
@@ -274,10 +276,12 @@ PyObject* timed(FASTCALL_ARGS) {
   Py_BEGIN_ALLOW_THREADS
   if (!by_rows)
     cirjump_timed_parallel(k.x0.data, times.data, k.kappa.data, k.theta.data, k.sigma.data,
-                           k.l.data, k.mu.data, v, k.u.data, mi, ni, workers);
+                           k.l.data, k.mu.data, v, k.u.data, mi, ni, Accuracy::defined,
+                                workers);
   else  // row i of a C-ordered matrix is one name's contiguous block of n times
     cirjump_timed_rows_parallel(k.x0.data, times.data, k.kappa.data, k.theta.data, k.sigma.data,
-                                k.l.data, k.mu.data, v, k.u.data, mi, ni, workers);
+                                k.l.data, k.mu.data, v, k.u.data, mi, ni, Accuracy::defined,
+                                workers);
   Py_END_ALLOW_THREADS
   return out.release();
 }

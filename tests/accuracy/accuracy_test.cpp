@@ -308,7 +308,7 @@ TEST(Accuracy, CirjumpQuarterlyC) {
     const int ncols = int(std::ceil(4.0 * p.T));
     v.assign(ncols, 0);
     cirjump_quarterly_c(&p.x0, &s0, &p.kappa, &p.theta, &p.sigma, &p.l, &p.mu, v.data(), 1,
-                        ncols, &u);
+                        ncols, &u, Accuracy::defined);
     for (int j = 0; j < ncols; ++j) t.push_back(s0 + 0.25 * j);
   });
 }
@@ -319,7 +319,7 @@ TEST(Accuracy, CirjumpTimedC) {
     for (int j = 0; j < 40; ++j) t.push_back(log_uniform(g, 0.01, 30));
     v.assign(t.size(), 0);
     cirjump_timed_c(&p.x0, t.data(), &p.kappa, &p.theta, &p.sigma, &p.l, &p.mu, v.data(), &u, 1,
-                    int(t.size()));
+                    int(t.size()), Accuracy::defined);
   });
 }
 
