@@ -304,7 +304,7 @@ void distributions() {
         const unsigned wk = wrapper_loss_dist_workers(workers, n, 21, npts);
         std::vector<double> scratch(wrapper_loss_dist_scratch(n, 21, npts, wk));
         wrapper_loss_dist_parallel(dist.data(), a.data(), w.data(), breaks.data(), dens.data(),
-                                   n, 21, npts, scratch.data(), wk);
+                                   n, 21, npts, scratch.data(), Accuracy::defined, wk);
         mixed.add_all(dist);
       }
     }

@@ -168,7 +168,8 @@ void distribution_rows() {
               scratch.resize(wrapper_loss_dist_scratch(n, 51, 5, k));
               std::fill(dist.begin(), dist.end(), 0.0);
               wrapper_loss_dist_parallel(dist.data(), a.data(), w.data(), breaks.data(),
-                                         dens.data(), n, 51, 5, scratch.data(), k);
+                                         dens.data(), n, 51, 5, scratch.data(),
+                                         Accuracy::defined, k);
             }
           };
           Call c{n, bench::uniform(n, 0.005, 0.02, 31), bench::uniform(n, 0.98, 0.999, 32),

@@ -1,4 +1,4 @@
-// V = cirjump_quarterly_c(x0, kappa, theta, sigma, l, mu, T, u)
+// V = cirjump_quarterly_c(x0, kappa, theta, sigma, l, mu, T, u[, 'Accuracy', mode])
 #include "gateways/per_name_arguments.h"
 #include "transforms/transform_calls.h"
 
@@ -7,7 +7,7 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   enum { OUT_V };
 
   host::Call call("cirjump_quarterly_c", nlhs, plhs, nrhs, prhs);
-  call.need_inputs(N_IN);
+  const Accuracy accuracy = call.accuracy(N_IN);
   call.outputs_at_most(1);
   const gateway::NameParameters p = gateway::name_parameters(call);
   const std::uint32_t m = p.m;
@@ -27,5 +27,5 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   // An empty result has no data to point into and nothing to compute.
   if (static_cast<std::uint64_t>(m) * static_cast<std::uint32_t>(ncols) == 0) return;
   cirjump_quarterly_grid(p.x0, p.kappa, p.theta, p.sigma, p.l, p.mu, T, u, v, m, ncols,
-                         call.scratch<double>(m), Accuracy::defined, host::thread_count());
+                         call.scratch<double>(m), accuracy, host::thread_count());
 }

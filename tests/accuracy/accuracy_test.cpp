@@ -525,7 +525,7 @@ double gamma_pdf(double x, double shape, double scale) {
 
 // P from mixed_default_pmf3 with the given breaks and rule, the density at the nodes.
 Vec mixed(const Vec& w, double a, const Vec& breaks, std::uint32_t npts, double shape,
-          double scale) {
+          double scale, Accuracy accuracy = Accuracy::defined) {
   const double* z;
   const double* omega;
   gauss_legendre_rule(npts, &z, &omega);
@@ -538,7 +538,8 @@ Vec mixed(const Vec& w, double a, const Vec& breaks, std::uint32_t npts, double 
   // dens is npts-by-intervals column-major: node i of interval j at i + npts j.
   Vec aa(n, a), dist(n + 1, 0), p(n, 0), cond(n + 1, 0);
   wrapper_loss_dist(dist.data(), aa.data(), w.data(), breaks.data(), dens.data(),
-                    std::uint32_t(n), std::uint32_t(breaks.size()), npts, p.data(), cond.data());
+                    std::uint32_t(n), std::uint32_t(breaks.size()), npts, p.data(), cond.data(),
+                    accuracy);
   return dist;
 }
 

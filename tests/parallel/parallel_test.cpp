@@ -245,13 +245,14 @@ void grid_curves() {
 
 std::vector<double> mixed(const std::vector<double>& a, const std::vector<double>& w,
                           const std::vector<double>& breaks, const std::vector<double>& dens,
-                          std::uint32_t npts, unsigned requested) {
+                          std::uint32_t npts, unsigned requested,
+                          Accuracy accuracy = Accuracy::defined) {
   const std::uint32_t n = std::uint32_t(w.size()), nb = std::uint32_t(breaks.size());
   const unsigned wk = wrapper_loss_dist_workers(requested, n, nb, npts);
   std::vector<double> scratch(wrapper_loss_dist_scratch(n, nb, npts, wk), 7.0);
   std::vector<double> dist(n + 1, 0.0);
   wrapper_loss_dist_parallel(dist.data(), a.data(), w.data(), breaks.data(), dens.data(), n, nb,
-                             npts, scratch.data(), wk);
+                             npts, scratch.data(), accuracy, wk);
   return dist;
 }
 
@@ -271,11 +272,16 @@ void quadrature() {
       std::vector<double> dens(npts * 50);
       for (auto& d : dens) d = U(g);
       if (n == 257) dens[17] = -0.5;
-      const std::vector<double> d1 = mixed(a, w, breaks, dens, npts, 1);
-      for (unsigned k : worker_counts())
-        expect(same(mixed(a, w, breaks, dens, npts, k), d1),
-               label(("wrapper_loss_dist_parallel, " + std::to_string(n) + " names, " +
-                      std::to_string(npts) + " points").c_str(), k));
+      for (Accuracy accuracy : {Accuracy::defined, Accuracy::full}) {
+        const std::vector<double> d1 = mixed(a, w, breaks, dens, npts, 1, accuracy);
+        for (unsigned k : worker_counts())
+          expect(same(mixed(a, w, breaks, dens, npts, k, accuracy), d1),
+                 label(("wrapper_loss_dist_parallel, " + std::to_string(n) + " names, " +
+                        std::to_string(npts) + " points" +
+                        (accuracy == Accuracy::full ? ", full accuracy" : ""))
+                           .c_str(),
+                       k));
+      }
     }
   }
 }
