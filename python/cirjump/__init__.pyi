@@ -1,4 +1,4 @@
-from typing import Final, Tuple, Union
+from typing import Final, Literal, Tuple, Union
 
 import numpy as np
 from numpy.typing import ArrayLike, NDArray
@@ -7,6 +7,7 @@ __version__: Final[str]
 FUNCTIONS: Final[Tuple[str, ...]]
 
 _Number = Union[float, int, np.floating, np.integer, ArrayLike]
+_Accuracy = Literal["defined", "full"]
 
 class Error(ValueError):
     reason: str
@@ -17,19 +18,23 @@ class ArgumentTypeError(Error, TypeError): ...
 # Jump-CIR transforms
 def cirjump_cf_c(u: ArrayLike, x0: _Number, kappa: _Number, theta: _Number, sigma: _Number,
                  l: _Number, mu: _Number, T: _Number,
-                 *, workers: Union[int, None] = ...) -> NDArray[np.complex128]: ...
+                 *, workers: Union[int, None] = ...,
+                 accuracy: _Accuracy = ...) -> NDArray[np.complex128]: ...
 def cirjump_logcf_c(u: ArrayLike, x0: _Number, kappa: _Number, theta: _Number,
                     sigma: _Number, l: _Number, mu: _Number,
                     T: _Number,
-                    *, workers: Union[int, None] = ...) -> NDArray[np.complex128]: ...
+                    *, workers: Union[int, None] = ...,
+                    accuracy: _Accuracy = ...) -> NDArray[np.complex128]: ...
 def cirjump_quarterly_c(x0: ArrayLike, kappa: ArrayLike, theta: ArrayLike, sigma: ArrayLike,
                         l: ArrayLike, mu: ArrayLike, T: ArrayLike,
                         u: ArrayLike,
-                        *, workers: Union[int, None] = ...) -> NDArray[np.float64]: ...
+                        *, workers: Union[int, None] = ...,
+                        accuracy: _Accuracy = ...) -> NDArray[np.float64]: ...
 def cirjump_timed_c(x0: ArrayLike, kappa: ArrayLike, theta: ArrayLike, sigma: ArrayLike,
                     l: ArrayLike, mu: ArrayLike, u: ArrayLike,
                     times: ArrayLike,
-                    *, workers: Union[int, None] = ...) -> NDArray[np.float64]: ...
+                    *, workers: Union[int, None] = ...,
+                    accuracy: _Accuracy = ...) -> NDArray[np.float64]: ...
 def gridded_cf_c(h: _Number, count: _Number, breaks_re: ArrayLike, coefs_re: ArrayLike,
                  breaks_im: ArrayLike, coefs_im: ArrayLike,
                  *, workers: Union[int, None] = ...) -> NDArray[np.complex128]: ...
@@ -40,7 +45,8 @@ def sector_default_pmf_c(a: ArrayLike, w: ArrayLike, x: _Number, sector: ArrayLi
                          c: ArrayLike, ya: ArrayLike, yb: ArrayLike) -> NDArray[np.float64]: ...
 def mixed_default_pmf3(a: ArrayLike, w: ArrayLike, breaks: ArrayLike,
                        dens: ArrayLike,
-                       *, workers: Union[int, None] = ...) -> NDArray[np.float64]: ...
+                       *, workers: Union[int, None] = ...,
+                       accuracy: _Accuracy = ...) -> NDArray[np.float64]: ...
 
 # Sorted-vector and curve utilities
 def grid_bin_index_c2(h: _Number, count: _Number, breaks: ArrayLike) -> NDArray[np.int32]: ...

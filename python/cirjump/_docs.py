@@ -33,6 +33,14 @@ workers : int or None, optional
     past the hardware threads, raises :class:`cirjump.Error` (``badWorkers``), anything
     but an integer :class:`cirjump.ArgumentTypeError` (``badWorkers``)."""
 
+_ACCURACY = """\
+accuracy : {'defined', 'full'}, optional
+    Keyword only, as the MATLAB option ``'Accuracy'``: ``'defined'`` (the default) gives
+    the defined results, bit for bit those of the MATLAB call without the option;
+    ``'full'`` the most accurate values the code gives for every element (see Notes).
+    Any other str raises :class:`cirjump.Error`, anything but a str
+    :class:`cirjump.ArgumentTypeError` (both ``badOption``)."""
+
 _NOT_NUMBER = """\
 cirjump.ArgumentTypeError
     ``notReal``, ``notDouble`` for complex or non-numeric arguments."""
@@ -47,7 +55,7 @@ cirjump.Error
 DOCS = {}
 
 DOCS["cirjump_cf_c"] = f"""\
-cirjump_cf_c(u, x0, kappa, theta, sigma, l, mu, T, *, workers=None)
+cirjump_cf_c(u, x0, kappa, theta, sigma, l, mu, T, *, workers=None, accuracy='defined')
 --
 
 Transform of the integrated jump-CIR intensity at complex arguments.
@@ -62,6 +70,7 @@ u : array_like, complex or real, 1-D
     intensity; ``u = -1`` gives ``E[exp(-integral lambda)]``.
 {_CF_PARAMS}
 {_WORKERS}
+{_ACCURACY}
 
 Returns
 -------
@@ -100,7 +109,7 @@ Examples
 """
 
 DOCS["cirjump_logcf_c"] = f"""\
-cirjump_logcf_c(u, x0, kappa, theta, sigma, l, mu, T, *, workers=None)
+cirjump_logcf_c(u, x0, kappa, theta, sigma, l, mu, T, *, workers=None, accuracy='defined')
 --
 
 Exponent of the jump-CIR integrated-intensity transform.
@@ -114,6 +123,7 @@ u : array_like, complex or real, 1-D
     Transform arguments (a real array has imaginary parts 0).
 {_CF_PARAMS}
 {_WORKERS}
+{_ACCURACY}
 
 Returns
 -------
@@ -155,7 +165,7 @@ kappa, theta, sigma, l, mu : array_like, 1-D, length m
     are used as 1e-5), jump rate and mean jump size."""
 
 DOCS["cirjump_quarterly_c"] = f"""\
-cirjump_quarterly_c(x0, kappa, theta, sigma, l, mu, T, u, *, workers=None)
+cirjump_quarterly_c(x0, kappa, theta, sigma, l, mu, T, u, *, workers=None, accuracy='defined')
 --
 
 Per-name jump-CIR transform on quarter-year grids counted back from each maturity.
@@ -170,6 +180,7 @@ T : array_like, 1-D, length m
 u : array_like, 1-D, length m
     Real transform arguments; ``u = -1`` gives survival-type curves.
 {_WORKERS}
+{_ACCURACY}
 
 Returns
 -------
@@ -205,7 +216,7 @@ Examples
 """
 
 DOCS["cirjump_timed_c"] = f"""\
-cirjump_timed_c(x0, kappa, theta, sigma, l, mu, u, times, *, workers=None)
+cirjump_timed_c(x0, kappa, theta, sigma, l, mu, u, times, *, workers=None, accuracy='defined')
 --
 
 Per-name jump-CIR transform at given times.
@@ -224,6 +235,7 @@ times : array_like, 2-D, shape (m, n)
     Times in years, one row per name, in either memory order; they need not be sorted
     or positive.
 {_WORKERS}
+{_ACCURACY}
 
 Returns
 -------
@@ -420,7 +432,7 @@ Examples
 """
 
 DOCS["mixed_default_pmf3"] = f"""\
-mixed_default_pmf3(a, w, breaks, dens, *, workers=None)
+mixed_default_pmf3(a, w, breaks, dens, *, workers=None, accuracy='defined')
 --
 
 Unconditional default-count distribution by Gauss-Legendre quadrature over the factor.
@@ -439,6 +451,7 @@ dens : array_like, 2-D, shape (npts, G - 1)
     ``breaks[j] + (z_i + 1) / 2 (breaks[j + 1] - breaks[j])``; npts is 2 to 5. Either
     memory order.
 {_WORKERS}
+{_ACCURACY}
 
 Returns
 -------
@@ -456,7 +469,9 @@ Notes
 -----
 The conditional distribution at each node is that of :func:`factor_default_pmf_c2`
 (same truncation); for ``a[i] x < 0.1`` ``exp(-a[i] x)`` is taken from its fourth-order
-Taylor polynomial (error below ``(a[i] x)**5 / 120`` for ``0 <= a[i] x``). The quadrature error is that of the npts-point rule on each interval. {_BITS}
+Taylor polynomial (error below ``(a[i] x)**5 / 120`` for ``0 <= a[i] x``);
+``accuracy='full'`` takes ``exp`` itself there. The quadrature error is that of the
+npts-point rule on each interval. {_BITS}
 
 Examples
 --------

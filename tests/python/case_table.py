@@ -23,6 +23,7 @@ class Mat:
     re: np.ndarray
     im: np.ndarray = None
     dims: list = None  # every dimension, for an array of more than two
+    text: str = None  # a char argument's text
 
     @property
     def numel(self):
@@ -97,10 +98,15 @@ def read_results(path):
             elif t[0] == "in" and t[2] != "dims":
                 cls = t[2] if t[2] == "sparse" else int(t[2])
                 m, n = int(t[3]), int(t[4])
-                re, im = _values(t[5:])
+                text = None
+                if t[5:6] == ["text"]:
+                    text = " ".join(t[6:])
+                    re, im = np.zeros(m * n), None
+                else:
+                    re, im = _values(t[5:])
                 if cls != DOUBLE:
                     re = np.zeros(m * n)  # placeholders; the argument is swapped below
-                cur.inputs.append(Mat(cls, m, n, re, im))
+                cur.inputs.append(Mat(cls, m, n, re, im, text=text))
             elif t[0] == "in" and t[2] == "dims":
                 cur.inputs[int(t[1]) - 1].dims = [int(d) for d in t[3:]]
             elif t[0] == "dims":
@@ -133,7 +139,8 @@ def swap_classes(case, args):
     accepted by Python, as NumPy functions accept them, so those calls have no MATLAB
     result to compare with."""
     shift = 1 if case.function in ("cirjump_cf_c", "cirjump_logcf_c") else 0
-    for k, a in enumerate(case.inputs):
+    # Options after the inputs have become keywords (map_call): only positions are swapped.
+    for k, a in enumerate(case.inputs[: len(args) + shift]):
         if a.cls == DOUBLE:
             continue
         if a.cls != "sparse" and a.cls not in _NOT_NUMERIC:
@@ -172,10 +179,50 @@ def _count(a):
     return a.first()
 
 
+# Positional arguments of each MATLAB call; the functions of OPTIONS take name-value
+# pairs after them, everything else past them is refused (tooManyInputs).
+INPUTS = {"cirjump_cf_c": 9, "cirjump_logcf_c": 9, "cirjump_quarterly_c": 8,
+          "cirjump_timed_c": 8, "gridded_cf_c": 6, "factor_default_pmf_c2": 3,
+          "sector_default_pmf_c": 7, "mixed_default_pmf3": 4, "grid_bin_index_c2": 3,
+          "grid_poly3_c2": 4, "ordered_find_c": 2, "ordered_merge_c": 2,
+          "preceding_index_c": 2, "running_peak_c": 1, "active_bounds_c": 3,
+          "rank_positions": 2, "density_tidy_c": 2}
+OPTIONS = {"cirjump_cf_c", "cirjump_logcf_c", "cirjump_quarterly_c", "cirjump_timed_c",
+           "mixed_default_pmf3"}
+
+
+def accuracy_keyword(pairs):
+    """The keyword arguments for MATLAB's trailing 'Accuracy', value pairs: the last value,
+    or the first one MATLAB refuses (a value that is not 'full' or 'defined'). MATLAB
+    compares without regard to case; Python takes the lower-case words."""
+    if len(pairs) % 2:
+        raise Inexpressible("an option name without a value has no Python form")
+    value = None
+    for name, v in zip(pairs[::2], pairs[1::2]):
+        if name.text is None or name.text.lower() != "accuracy":
+            raise Inexpressible("an option other than accuracy has no Python form")
+        given = v.first() if v.text is None and v.cls == DOUBLE else v.text
+        if isinstance(given, str) and given.lower() in ("full", "defined"):
+            value = given.lower()
+        else:
+            return {"accuracy": given if given is not None else _NOT_NUMERIC.get(v.cls, 0)}
+    return {} if value is None else {"accuracy": value}
+
+
 def map_call(case):
-    """(Python arguments, adapter) for a case: the adapter turns Python's result into the
-    list of MATLAB outputs' values (real, imaginary or None), flattened column-major."""
-    f, a = case.function, case.inputs
+    """(Python arguments, adapter, keywords) for a case: the adapter turns Python's result
+    into the list of MATLAB outputs' values (real, imaginary or None), flattened
+    column-major."""
+    args, adapt = _map_positional(case)
+    extra = case.inputs[INPUTS[case.function]:]
+    if case.function in OPTIONS:
+        return args, adapt, accuracy_keyword(extra)
+    # Past the inputs: more positional arguments, which Python refuses as MATLAB does.
+    return args + [x.text if x.text is not None else x.first() for x in extra], adapt, {}
+
+
+def _map_positional(case):
+    f, a = case.function, case.inputs[: INPUTS[case.function]]
     if case.error.endswith(":tooManyOutputs"):
         raise Inexpressible("Python returns every output")
 

@@ -17,7 +17,7 @@ def test_case(linux_results, function, label):
     case = linux_results[(function, label)]
     assert case.status in ("ok", "error"), f"Linux build: {case.status}"
     try:
-        args, adapt = map_call(case)
+        args, adapt, keywords = map_call(case)
         args = swap_classes(case, args)
     except Inexpressible as why:
         pytest.skip(str(why))
@@ -25,7 +25,7 @@ def test_case(linux_results, function, label):
     if case.status == "error":
         reason = case.error.split(":", 1)[1]
         try:
-            fn(*args)
+            fn(*args, **keywords)
         except cirjump.Error as e:
             assert e.reason == REASON_IN_PYTHON.get(reason, reason), str(e)
             assert str(e).startswith(function + ":")
@@ -34,7 +34,7 @@ def test_case(linux_results, function, label):
             pytest.skip("refused in MATLAB for a row or column orientation, which 1-D arrays "
                         "do not have")
         pytest.fail(f"the Linux build raises {case.error}; Python returns")
-    got = adapt(fn(*args))
+    got = adapt(fn(*args, **keywords))
     want = [o for o in case.outputs]
     assert len(got) == len(want)
     for k, ((re, im), w) in enumerate(zip(got, want)):
