@@ -615,6 +615,48 @@ TEST(Accuracy, MixedDefaultPmf3) {
     table.push_back(std::move(rg));
   }
   check("mixed_default_pmf3: |P / P_ref - 1| per count with P_ref >= 1e-10", table);
+
+  // Full accuracy takes exp(-y) itself: the Taylor floor is gone, and what is left is the
+  // rule, the grid and, at the largest counts, the band of cond_loss_c (each node drops
+  // the counts beyond its band: below 1e-15 of the mass, but a relative error growing
+  // from 1e-13 at count 15 to 6e-8 at count 23, where P_ref is 4e-10). The total
+  // variation shows the floor: rounding with 5 points and 128 intervals.
+  std::vector<Region> full;
+  const double full_bounds[4][3] = {{1, 5e-2, 3e-4}, {5e-1, 1e-3, 3e-7},
+                                    {1e-1, 1.5e-5, 2e-7}, {1e-2, 2e-7, 2e-7}};
+  const double full_tv_bounds[4] = {5e-5, 1e-7, 1e-10, 1e-13};
+  for (std::uint32_t npts = 2; npts <= 5; ++npts)
+    for (int iv = 0; iv < 3; ++iv) {
+      double tv;
+      const Vec P = mixed(w, a, uniform_breaks(60, intervals[iv]), npts, shape, scale,
+                          Accuracy::full);
+      const std::string grid = std::to_string(npts) + "-point rule x " +
+                               std::to_string(intervals[iv]) + " intervals on [0, 60]";
+      Region r{grid, full_bounds[npts - 2][iv], errors(P, want, &tv), ""};
+      char buf[80];
+      std::snprintf(buf, sizeof buf, "TV %.1e; %s", tv,
+                    tv > 1e-9 ? "the rule" : "the band of cond_loss_c at the largest counts");
+      r.limit = buf;
+      full.push_back(std::move(r));
+      if (iv == 2)
+        full.push_back(Region{"total variation, " + std::to_string(npts) + "-point x 128",
+                              full_tv_bounds[npts - 2], {tv},
+                              tv > 1e-13 ? "the rule" : "rounding"});
+    }
+  {
+    const std::vector<real> want_half = mixed_reference(w, a, 0.5, scale);
+    Vec graded;
+    for (int j = 0; j <= 64; ++j) graded.push_back(80 * std::pow(j / 64.0, 8));
+    double tv;
+    const Vec Pg = mixed(w, a, graded, 5, 0.5, scale, Accuracy::full);
+    Region rg{"shape 0.5, 5-point x 64 graded (j/G)^8", 1.5e-6, errors(Pg, want_half, &tv), ""};
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "TV %.1e; singular density", tv);
+    rg.limit = buf;
+    full.push_back(std::move(rg));
+  }
+  check("mixed_default_pmf3, 'Accuracy', 'full': |P / P_ref - 1| per count with P_ref >= 1e-10",
+        full);
 }
 
 }  // namespace
