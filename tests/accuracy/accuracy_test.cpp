@@ -614,8 +614,6 @@ TEST(Accuracy, MixedDefaultPmf3) {
     rg.limit = buf;
     table.push_back(std::move(rg));
   }
-  check("mixed_default_pmf3: |P / P_ref - 1| per count with P_ref >= 1e-10", table);
-
   // Full accuracy takes exp(-y) itself: the Taylor floor is gone, and what is left is the
   // rule, the grid and, at the largest counts, the band of cond_loss_c (each node drops
   // the counts beyond its band: below 1e-15 of the mass, but a relative error growing
@@ -655,6 +653,39 @@ TEST(Accuracy, MixedDefaultPmf3) {
     rg.limit = buf;
     full.push_back(std::move(rg));
   }
+  {
+    // The interval guidance on a portfolio whose loadings add up to far more than the
+    // inverse of the factor's spread: 30 names of loading 1 (sum 30) under a gamma factor
+    // of mean 1 and standard deviation 0.71. The conditional distribution varies on the
+    // scale 1 / sum(a), so intervals of one standard deviation are far off, and those of
+    // 2 / sum(a) (defined) or 1 / (2 sum(a)) (full accuracy) reach the floor.
+    const double a30 = 1, shape30 = 2, scale30 = 0.5, sd = 0.5 * std::sqrt(2.0);
+    const std::vector<real> want30 = mixed_reference(w, a30, shape30, scale30);
+    struct Grid {
+      const char* name;
+      double width;
+      Accuracy accuracy;
+      double bound;
+    };
+    const Grid grids[] = {
+        {"sum a = 30, 5-point x sd", sd, Accuracy::defined, 0.5},
+        {"sum a = 30, 5-point x 2 / sum a", 2.0 / 30, Accuracy::defined, 5e-7},
+        {"sum a = 30, 5-point x 2 / sum a", 2.0 / 30, Accuracy::full, 1e-7},
+        {"sum a = 30, 5-point x 1 / (2 sum a)", 0.5 / 30, Accuracy::full, 1e-13},
+    };
+    for (const Grid& gr : grids) {
+      const int count = int(std::ceil(20 / gr.width));
+      double tv;
+      const Vec P = mixed(w, a30, uniform_breaks(count * gr.width, count), 5, shape30, scale30,
+                          gr.accuracy);
+      Region r{gr.name, gr.bound, errors(P, want30, &tv), ""};
+      char buf[64];
+      std::snprintf(buf, sizeof buf, "TV %.1e", tv);
+      r.limit = buf;
+      (gr.accuracy == Accuracy::full ? full : table).push_back(std::move(r));
+    }
+  }
+  check("mixed_default_pmf3: |P / P_ref - 1| per count with P_ref >= 1e-10", table);
   check("mixed_default_pmf3, 'Accuracy', 'full': |P / P_ref - 1| per count with P_ref >= 1e-10",
         full);
 }
