@@ -26,6 +26,17 @@
 %   degenerate parameters give NaN in the affected elements.
 %   More than two outputs raise cirjump_cf_c:tooManyOutputs.
 %
+%   Option: [PHI_RE, PHI_IM] = CIRJUMP_CF_C(..., T, 'Accuracy', 'full')
+%   computes every element with the most accurate form of the transform the code
+%   has, in place of the defined steps.
+%   'Accuracy', 'defined', the default, gives the defined results, bit for bit those of
+%   the call without the option. Name and value are char row vectors, compared
+%   without regard to case ('accuracy', 'FULL'; in MATLAB a string such as "full" is
+%   not char: use single quotes). A pair given twice takes its last value. Anything
+%   else after the arguments (an unknown name, a name without a value, another value,
+%   a name or value that is not char) raises cirjump_cf_c:badOption,
+%   naming what it got.
+%
 %   Accuracy (measured against a quadruple-precision reference over X0 0.001-0.2, KAPPA
 %   0.05-3, THETA 0.001-0.1, SIGMA 0.01-0.5, L 0-2, MU 0-0.3, T 0.25-30): relative error
 %   below 2e-13 on the real axis (-5 <= u <= -0.02) and 2e-12 on the imaginary axis

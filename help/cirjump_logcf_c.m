@@ -22,6 +22,17 @@
 %   CIRJUMP_CF_C; exp(Psi) is CIRJUMP_CF_C's value there too.
 %   More than two outputs raise cirjump_logcf_c:tooManyOutputs.
 %
+%   Option: [PSI_RE, PSI_IM] = CIRJUMP_LOGCF_C(..., T, 'Accuracy', 'full')
+%   computes every element with the most accurate form of the transform the code
+%   has, in place of the defined steps.
+%   'Accuracy', 'defined', the default, gives the defined results, bit for bit those of
+%   the call without the option. Name and value are char row vectors, compared
+%   without regard to case ('accuracy', 'FULL'; in MATLAB a string such as "full" is
+%   not char: use single quotes). A pair given twice takes its last value. Anything
+%   else after the arguments (an unknown name, a name without a value, another value,
+%   a name or value that is not char) raises cirjump_logcf_c:badOption,
+%   naming what it got.
+%
 %   Accuracy (measured against a quadruple-precision reference over the parameter ranges
 %   of CIRJUMP_CF_C): the absolute error is that of log Phi in CIRJUMP_CF_C, so the
 %   relative error is small where Psi is not: 5e-10 on the imaginary axis at phase

@@ -24,6 +24,17 @@
 %             grids run on past their maturity. Rows with |U(i)| < 1e-10 are all 1.
 %   More than one output raises cirjump_quarterly_c:tooManyOutputs.
 %
+%   Option: V = CIRJUMP_QUARTERLY_C(..., U, 'Accuracy', 'full')
+%   computes every element with the most accurate form of the transform the code
+%   has, in place of the defined steps.
+%   'Accuracy', 'defined', the default, gives the defined results, bit for bit those of
+%   the call without the option. Name and value are char row vectors, compared
+%   without regard to case ('accuracy', 'FULL'; in MATLAB a string such as "full" is
+%   not char: use single quotes). A pair given twice takes its last value. Anything
+%   else after the arguments (an unknown name, a name without a value, another value,
+%   a name or value that is not char) raises cirjump_quarterly_c:badOption,
+%   naming what it got.
+%
 %   Accuracy (measured against a quadruple-precision reference, -5 <= U <= -0.02, T up
 %   to 30): relative error below 5e-12 for SIGMA >= 1e-2 and 3e-11 for SIGMA down to
 %   1e-3; below, it grows like eps*KAPPA*THETA/SIGMA^2: 3e-9 at 1e-4..1e-3, 4e-7 at

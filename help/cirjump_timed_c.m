@@ -24,6 +24,17 @@
 %     V       m-by-n, V(i, j) = M_i(TIMES(i, j)); a time of 0 gives exactly 1.
 %   More than one output raises cirjump_timed_c:tooManyOutputs.
 %
+%   Option: V = CIRJUMP_TIMED_C(..., TIMES, 'Accuracy', 'full')
+%   computes every element with the most accurate form of the transform the code
+%   has, in place of the defined steps.
+%   'Accuracy', 'defined', the default, gives the defined results, bit for bit those of
+%   the call without the option. Name and value are char row vectors, compared
+%   without regard to case ('accuracy', 'FULL'; in MATLAB a string such as "full" is
+%   not char: use single quotes). A pair given twice takes its last value. Anything
+%   else after the arguments (an unknown name, a name without a value, another value,
+%   a name or value that is not char) raises cirjump_timed_c:badOption,
+%   naming what it got.
+%
 %   Accuracy (against a quadruple-precision reference, -5 <= U <= -0.02, times 0.01 to
 %   30): relative error below 3e-13 for SIGMA >= 1e-2, then 2e-11, 3e-9 and 3e-7 for
 %   SIGMA down to 1e-3, 1e-4 and 1e-5, growing like eps*KAPPA*THETA/SIGMA^2; SIGMA = 0,

@@ -679,8 +679,12 @@ TEST(Accuracy, MixedDefaultPmf3) {
       const Vec P = mixed(w, a30, uniform_breaks(count * gr.width, count), 5, shape30, scale30,
                           gr.accuracy);
       Region r{gr.name, gr.bound, errors(P, want30, &tv), ""};
-      char buf[64];
-      std::snprintf(buf, sizeof buf, "TV %.1e", tv);
+      const double mx = *std::max_element(r.err.begin(), r.err.end());
+      char buf[80];
+      std::snprintf(buf, sizeof buf, "TV %.1e; %s", tv,
+                    mx > 1e-6                        ? "the rule, on the scale 1 / sum a"
+                    : gr.accuracy == Accuracy::full ? (mx > 1e-12 ? "the rule" : "rounding")
+                                                    : "Taylor polynomial for exp(-y)");
       r.limit = buf;
       (gr.accuracy == Accuracy::full ? full : table).push_back(std::move(r));
     }
