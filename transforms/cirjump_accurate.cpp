@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <complex>
+#include <cstdint>
+#include <cstring>
 
 #include "transforms/cirjump_mgf.h"
 
@@ -177,57 +179,59 @@ double guard_terms[3];
 namespace {
 #endif
 
-// |x + iy|
-double modulus(double x, double y) { return std::sqrt(x * x + y * y); }
-
-// Estimates of e^x (x <= 0), cos y and sin y from arithmetic alone, to about 1e-10:
-// enough to place the logarithms' arguments, and the same on every build.
+// Estimates of e^x (x <= 0), cos y and sin y from arithmetic alone, to about 1e-9:
+// enough to place the logarithms' arguments, and the same on every build. Polynomials
+// with constant coefficients, no division.
 double exp_nonpositive(double x) {
   if (!(x > -700.0)) return 0.0;
-  const int n = static_cast<int>(-x * 1.4426950408889634);
-  const double r = x + n * 0.6931471805599453;  // in (-0.7, 0.7]
-  double e = 1.0;
-  for (int k = 13; k > 0; --k) e = 1.0 + e * r / k;
-  double half = 0.5;  // e * 2^-n by the bits of n
-  for (int b = n; b > 0; b >>= 1, half *= half)
-    if (b & 1) e *= half;
-  return e;
+  const int n = static_cast<int>(-x * 1.4426950408889634 + 0.5);
+  const double r = x + n * 0.6931471805599453;  // |r| <= ln 2 / 2
+  const double e =
+      1.0 + r * (1.0 + r * (1.0 / 2 + r * (1.0 / 6 + r * (1.0 / 24 + r * (1.0 / 120 +
+      r * (1.0 / 720 + r * (1.0 / 5040 + r * (1.0 / 40320))))))));
+  std::uint64_t bits = static_cast<std::uint64_t>(1023 - n) << 52;  // 2^-n, n <= 1010
+  double scale;
+  std::memcpy(&scale, &bits, sizeof scale);
+  return e * scale;
 }
 
 bool cos_sin(double y, double* c, double* s) {
   if (!(std::fabs(y) < 1e9)) return false;
-  const long long n = static_cast<long long>(y * 0.15915494309189535);
-  double r = (y - n * 6.283185307179586) - n * 2.4492935982947064e-16;
-  r *= 0.125;
-  const double r2 = r * r;
-  double sn = 1.0, cs = 1.0;
-  for (int k = 12; k > 0; k -= 2) {
-    sn = 1.0 - sn * r2 / ((k + 1) * (k + 2));
-    cs = 1.0 - cs * r2 / ((k - 1) * k);
-  }
-  sn *= r;
-  for (int k = 0; k < 3; ++k) {
-    const double s2 = 2.0 * sn * cs;
-    cs = cs * cs - sn * sn;
-    sn = s2;
-  }
-  *c = cs;
-  *s = sn;
+  const double q = y * 0.15915494309189535;
+  const long long n = static_cast<long long>(q < 0.0 ? q - 0.5 : q + 0.5);
+  const double r = 0.5 * ((y - n * 6.283185307179586) - n * 2.4492935982947064e-16);
+  const double r2 = r * r;  // |r| <= pi / 2 halved
+  const double sn = r * (1.0 - r2 * (1.0 / 6 - r2 * (1.0 / 120 - r2 * (1.0 / 5040 -
+                    r2 * (1.0 / 362880 - r2 * (1.0 / 39916800))))));
+  const double cs = 1.0 - r2 * (1.0 / 2 - r2 * (1.0 / 24 - r2 * (1.0 / 720 -
+                    r2 * (1.0 / 40320 - r2 * (1.0 / 3628800)))));
+  *s = 2.0 * sn * cs;
+  *c = cs * cs - sn * sn;
   return true;
 }
 
-// The estimate itself. Complex values as (re, im) pairs of doubles, only +, -, *, /, sqrt.
+// Bounds on |x + iy| without a square root: from above and from below (within sqrt 2).
+double abs_above(double x, double y) { return std::fabs(x) + std::fabs(y); }
+double abs_below(double x, double y) { return std::fmax(std::fabs(x), std::fabs(y)); }
+
+// The acos-based angle of a number at angle theta off the real axis, from an estimate st
+// of |sin theta| that is at most sqrt 2 too large: a/n is rounded near 1 (or -1), so the
+// angle is lost below sqrt(eps) and resolved to eps/theta above (the factor 1.5 covers
+// the estimate).
+double angle_error(double st) { return st < 1.49e-8 ? st : 1.5 * eps / st; }
+
+// The estimate itself. Complex values as (re, im) pairs of doubles, only +, -, *, /, sqrt;
+// moduli by the bounds above wherever the side they err on is the safe one.
 double defined_error(double ure, double uim, double x0, double kappa, double theta,
                      double s2, double l, double mu, double T) {
   // z = kappa^2 - 2 s2 u and its principal square root g from real square roots.
   const double zr = kappa * kappa - 2.0 * s2 * ure, zi = -2.0 * s2 * uim;
-  const double zn = modulus(zr, zi);
+  const double zn = std::sqrt(zr * zr + zi * zi);
   const double gr = std::sqrt(0.5 * (zn + zr));
   const double gi = gr > 0.0 ? zi / (2.0 * gr) : 0.0;
-  const double gn = modulus(gr, gi);
-  const double Pr = kappa + gr, Pi = gi, Pn = modulus(Pr, Pi);
-  const double un = modulus(ure, uim);
-  const double ar = Pr - 2.0 * mu * ure, ai = Pi - 2.0 * mu * uim, an = modulus(ar, ai);
+  const double Pr = kappa + gr, Pi = gi, P2 = Pr * Pr + Pi * Pi, inv_P2 = 1.0 / P2;
+  const double Pn = abs_above(Pr, Pi), un = abs_above(ure, uim);
+  const double ar = Pr - 2.0 * mu * ure, ai = Pi - 2.0 * mu * uim, inv_an = 1.0 / abs_below(ar, ai);
 
   // E = e^-gT and m = (1 - E) / g (by its series for small |gT|).
   const double xr = gr * T, xi = gi * T;
@@ -235,38 +239,25 @@ double defined_error(double ure, double uim, double x0, double kappa, double the
   double c = 1.0, sn = 0.0;
   const bool placed = cos_sin(-xi, &c, &sn);
   double mr, mi;
-  if (modulus(xr, xi) < 0.5) {
-    double tr = 1.0, ti = 0.0, sr = 0.0, si = 0.0;  // sum of (-x)^n / (n+1)!
-    for (int n = 0; n < 16; ++n) {
-      sr += tr;
-      si += ti;
-      const double nr = -(tr * xr - ti * xi) / (n + 2), ni = -(tr * xi + ti * xr) / (n + 2);
-      tr = nr;
-      ti = ni;
-    }
-    mr = T * sr;
-    mi = T * si;
+  if (xr * xr + xi * xi < 1e-4) {  // m = T (1 - x/2 + x^2/6 - x^3/24), to 1e-10
+    const double x2r = xr * xr - xi * xi, x2i = 2.0 * xr * xi;
+    const double x3r = x2r * xr - x2i * xi, x3i = x2r * xi + x2i * xr;
+    mr = T * (1.0 - 0.5 * xr + x2r * (1.0 / 6) - x3r * (1.0 / 24));
+    mi = T * (-0.5 * xi + x2i * (1.0 / 6) - x3i * (1.0 / 24));
   } else {
-    const double er = 1.0 - Em * c, ei = -Em * sn, g2 = gn * gn;
-    mr = (er * gr + ei * gi) / g2;
-    mi = (ei * gr - er * gi) / g2;
+    const double er = 1.0 - Em * c, ei = -Em * sn, inv_g2 = 1.0 / zn;
+    mr = (er * gr + ei * gi) * inv_g2;
+    mi = (ei * gr - er * gi) * inv_g2;
   }
   // q = m / P
-  const double P2 = Pn * Pn;
-  const double qr = (mr * Pr + mi * Pi) / P2, qi = (mi * Pr - mr * Pi) / P2;
-
-  // The acos-based angle of a number at angle theta off the real axis, |sin theta| = st:
-  // a/n is rounded near 1 (or -1), so the angle is lost below sqrt(eps) and resolved
-  // to eps/theta above. Unplaced (a phase beyond 1e9), the worst case.
-  auto angle_error = [placed](double st) {
-    return !placed ? 1.5e-8 : st < 1.49e-8 ? st : eps / st;
-  };
+  const double qr = (mr * Pr + mi * Pi) * inv_P2, qi = (mi * Pr - mr * Pi) * inv_P2;
+  const double worst = 1.5e-8;  // the largest angle error, for a phase beyond 1e9
 
   // First coefficient 2 kappa theta / s2 and the angle of 1 + w, w = s2 u m / P.
-  const double F = 2.0 * kappa * theta / s2;
   const double wr = s2 * (ure * qr - uim * qi), wi = s2 * (ure * qi + uim * qr);
-  const double w_angle = angle_error(std::fabs(wi) / modulus(1.0 + wr, wi));
-  double err = F * (2.0 * eps + 2.0 * w_angle);
+  const double w_angle =
+      !placed ? worst : wi == 0.0 ? 0.0 : angle_error(std::fabs(wi) / abs_below(1.0 + wr, wi));
+  double err = 2.0 * kappa * theta * (2.0 * eps + 2.0 * w_angle) / s2;
 #ifdef GUARD_DEBUG
   guard_terms[0] = err; guard_terms[1] = 0;
 #endif
@@ -276,25 +267,27 @@ double defined_error(double ure, double uim, double x0, double kappa, double the
   // rounding, so an exact hit of the singular set gives a finite, large estimate.
   if (l != 0.0 && mu != 0.0) {
     const double br = mu * Pr - s2, bi = mu * Pi;
-    const double bn = modulus(br, bi) + 4.0 * eps * (mu * Pn + s2);
-    const double K = 2.0 * l * mu * Pn / (an * bn);
+    const double bn = abs_below(br, bi) + 4.0 * eps * (mu * Pn + s2);
     const double tr = ure * br - uim * bi, ti = ure * bi + uim * br;  // u (mu P - s2)
     const double vr = -(tr * qr - ti * qi), vi = -(tr * qi + ti * qr);
-    const double v_angle = angle_error(std::fabs(vi) / modulus(1.0 + vr, vi));
-    err += K * (2.0 * eps + 2.0 * v_angle);
+    const double v_angle =
+        !placed ? worst : vi == 0.0 ? 0.0 : angle_error(std::fabs(vi) / abs_below(1.0 + vr, vi));
+    const double jump = 2.0 * l * mu * Pn * inv_an * (2.0 * eps + 2.0 * v_angle) / bn;
+    err += jump;
 #ifdef GUARD_DEBUG
-    guard_terms[1] = K * (2.0 * eps + 2.0 * v_angle);
+    guard_terms[1] = jump;
 #endif
   }
 
   // Rounding against the size of the terms of Psi: kappa theta T / c1, l T / c2, beta x0.
-  const double size = un * T * (2.0 * kappa * theta / Pn + x0) + l * T * Pn / an;
+  const double size = un * T * (2.0 * kappa * theta * Pn * inv_P2 + x0) + l * T * Pn * inv_an;
   // The angle of g from acos (for Im z < 0 with the reflection's offset of about 6e-15)
   // moves e^-gT by |e^-gT| T |dg|, which enters beta x0 and both logarithms' arguments.
   const double g_angle =
       zi == 0.0 ? 0.0 : angle_error(std::fabs(zi) / zn) + (zi < 0.0 ? 6.5e-15 : 0.0);
-  const double dE = g_angle * gn * T * Em;
-  const double by_E = un * (x0 * T + 4.0 * kappa * theta / P2 + 4.0 * l * mu * Pn / (an * an));
+  const double dE = g_angle * abs_above(gr, gi) * T * Em;
+  const double by_E =
+      un * (x0 * T + 4.0 * kappa * theta * inv_P2 + 4.0 * l * mu * Pn * inv_an * inv_an);
   err += 16.0 * eps * size + 4.0 * dE * by_E;
 #ifdef GUARD_DEBUG
   guard_terms[2] = 16.0 * eps * size + 4.0 * dE * by_E;
