@@ -16,16 +16,21 @@ struct Quarterly {
   void block(std::int32_t i0, std::int32_t i1, std::int32_t j_begin, std::int32_t j_end) const {
     for (std::int32_t i = i0; i < i1; ++i) {
       double* row = out + i;
-      if (-1e-10 < u[i] && u[i] < 1e-10) {
+      if (accuracy == Accuracy::full ? u[i] == 0.0 : -1e-10 < u[i] && u[i] < 1e-10) {
         for (std::int32_t j = j_begin; j < j_end; ++j) row[rows * j] = 1.0;
         continue;
       }
-      const MgfName k = mgf_name(kappa[i], theta[i], sigma[i], l[i], mu[i], u[i]);
+      const MgfRow r = mgf_row(u[i], kappa[i], theta[i], sigma[i], l[i], mu[i], accuracy);
+      const MgfName k = r.accurate ? MgfName{} : mgf_name(kappa[i], theta[i], sigma[i], l[i],
+                                                          mu[i], u[i]);
       double t[kMgfChunk], v[kMgfChunk];
       for (std::int32_t j0 = j_begin; j0 < j_end; j0 += kMgfChunk) {
         const int n = j_end - j0 < kMgfChunk ? j_end - j0 : kMgfChunk;
         for (int c = 0; c < n; ++c) t[c] = grid_start[i] + 0.25 * (j0 + c);
-        mgf_chunk(k, t, n, x0[i], v);
+        if (r.accurate)
+          mgf_accurate(r, u[i], x0[i], kappa[i], theta[i], l[i], mu[i], t, n, v);
+        else
+          mgf_chunk(k, t, n, x0[i], v);
         for (int c = 0; c < n; ++c) row[rows * (j0 + c)] = v[c];
       }
     }

@@ -25,12 +25,17 @@ struct Timed {
         for (std::int32_t j = j_begin; j < j_end; ++j) row[rows * j] = 1.0;
         continue;
       }
-      const MgfName k = mgf_name(kappa[i], theta[i], sigma[i], l[i], mu[i], u[i]);
+      const MgfRow r = mgf_row(u[i], kappa[i], theta[i], sigma[i], l[i], mu[i], accuracy);
+      const MgfName k = r.accurate ? MgfName{} : mgf_name(kappa[i], theta[i], sigma[i], l[i],
+                                                          mu[i], u[i]);
       double t[kMgfChunk], v[kMgfChunk];
       for (std::int32_t j0 = j_begin; j0 < j_end; j0 += kMgfChunk) {
         const int c_n = j_end - j0 < kMgfChunk ? j_end - j0 : kMgfChunk;
         for (int c = 0; c < c_n; ++c) t[c] = at[rows * (j0 + c)];
-        mgf_chunk(k, t, c_n, x0[i], v);
+        if (r.accurate)
+          mgf_accurate(r, u[i], x0[i], kappa[i], theta[i], l[i], mu[i], t, c_n, v);
+        else
+          mgf_chunk(k, t, c_n, x0[i], v);
         for (int c = 0; c < c_n; ++c) row[rows * (j0 + c)] = v[c];
       }
     }

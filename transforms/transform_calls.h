@@ -27,7 +27,9 @@ struct StridedIn {
 };
 
 // out[i] for i < m: the transform at u_re[i] + i u_im[i], or 1 + 0i (cf) / 0 + 0i (logcf)
-// where both parts of u lie within the near-origin band. Parameters at element 0.
+// where both parts of u lie within the near-origin band. Parameters at element 0. With
+// Accuracy::full every element goes through the cancellation-free form, and only u = 0
+// itself gets the origin's value.
 void cirjump_cf_vector(Strided out_re, Strided out_im, StridedIn u_re, StridedIn u_im,
                        const double* x0, const double* kappa, const double* theta,
                        const double* sigma, const double* l, const double* mu, const double* T,

@@ -253,10 +253,10 @@ TEST_F(Transform, ZeroVolatilityIsTheDeterministicModel) {
       EXPECT_EQ(th::bits(ei), th::bits(z.im[i]));
     }
   }
-  // sigma^2 subnormal but not zero: where the steps still lose the diffusion term entirely
-  // (g exactly kappa, so NaN) the value is the sigma = 0 model's; where they give a finite
-  // value (a positive imaginary part, through the offset of the square root's reflection)
-  // that value stands, however far from the model.
+  // sigma^2 subnormal but not zero: the diffusion term is far below rounding, and the
+  // value is the sigma = 0 model's, also where the steps give a finite value far from it
+  // (a positive imaginary part, through the offset of the square root's reflection): the
+  // guard takes those elements.
   Params tiny = base;
   tiny.sigma = 1e-160;
   Params zero = base;
@@ -268,7 +268,9 @@ TEST_F(Transform, ZeroVolatilityIsTheDeterministicModel) {
     EXPECT_EQ(th::bits(t.im[i]), th::bits(z.im[i]));
   }
   EXPECT_TRUE(std::isfinite(t.re[2]) && std::isfinite(t.im[2]));
-  EXPECT_NE(th::bits(t.re[2]), th::bits(z.re[2]));
+  EXPECT_NEAR(t.re[2], z.re[2], 1e-15);
+  EXPECT_NEAR(t.im[2], z.im[2], 1e-15);
+  EXPECT_LE(std::hypot(t.re[2], t.im[2]), 1.0);
   const Out n = run(*cf_, {std::nan(""), -1.0}, {0.0, std::numeric_limits<double>::infinity()},
                     zero);
   EXPECT_TRUE(std::isnan(n.re[0]) && std::isnan(n.im[0]) && std::isnan(n.re[1]));
