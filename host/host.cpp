@@ -258,21 +258,23 @@ bool text_is(const mxArray* a, const Text& t, const char* word) {
 }
 
 // What an argument holds, for a message: "'full'" for text, else its dimensions and
-// class ("a 1-by-1 double", "a 2-by-3 char array").
+// class ("1-by-1 double", "2-by-3 char").
 void describe_argument(const mxArray* a, const Text& t, char* out, std::size_t len) {
   if (t.is_text) {
     std::snprintf(out, len, "'%s'", t.quoted);
     return;
   }
+  auto clamp = [](std::uint64_t d) {
+    return static_cast<std::uint32_t>(d > UINT32_MAX ? UINT32_MAX : d);
+  };
   Arg shape{};
-  shape.rows = static_cast<std::uint32_t>(backend::rows(a) > UINT32_MAX ? UINT32_MAX : backend::rows(a));
-  shape.cols = static_cast<std::uint32_t>(backend::cols(a) > UINT32_MAX ? UINT32_MAX : backend::cols(a));
+  shape.rows = clamp(backend::rows(a));
+  shape.cols = clamp(backend::cols(a));
   shape.array = a;
   char dims[64];
   describe_dims(shape, dims, sizeof dims);
-  const int cls = backend::class_id(a);
-  std::snprintf(out, len, "a %s %s%s%s", dims, backend::is_sparse(a) ? "sparse " : "",
-                class_name(cls), cls == mxCHAR_CLASS ? " array" : "");
+  std::snprintf(out, len, "%s %s%s", dims, backend::is_sparse(a) ? "sparse " : "",
+                class_name(backend::class_id(a)));
 }
 
 }  // namespace
