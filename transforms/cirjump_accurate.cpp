@@ -365,6 +365,10 @@ bool cirjump_defined_untrusted(double u_re, double u_im, double x0, double kappa
                                double sigma, double l, double mu, double T) {
   if (!(u_re <= 0.0 && std::fabs(u_im) < HUGE_VAL && u_re > -HUGE_VAL)) return false;
   if (!in_model(x0, kappa, theta, sigma, l, mu, T)) return false;
+  // Near the origin of the imaginary axis Re Psi is of the order of s^2 while the steps
+  // lose digits to g - kappa: their error, though far below 1e-9, can exceed it and lift
+  // |Phi| above 1.
+  if (u_re == 0.0 && std::fabs(u_im) < 1e-3) return true;
   if (passes_screen(u_re, u_im, x0, kappa, theta, sigma * sigma, l, mu, T, tolerance))
     return false;
 #ifdef GUARD_DEBUG

@@ -179,7 +179,13 @@ Measured measure(const RegionDef& def, int n, std::uint64_t seed) {
       ++m.guarded;
     // |Phi| <= 1 on the imaginary axis: exactly in full mode; in the default mode to the
     // rounding of an unguarded element's steps (their Re Psi can be +1e-17 at u near 0).
-    if (q.ure == 0 && (cr * cr + ci * ci > 1.0 + 1e-15 || fr > 0)) ++m.disc;
+    if (q.ure == 0 && (cr * cr + ci * ci > 1.0 + 1e-15 || fr > 0)) {
+      ++m.disc;
+      ADD_FAILURE() << def.name << ": |Phi|^2 - 1 = " << cr * cr + ci * ci - 1 << ", full Re Psi "
+                    << fr << " at u = " << q.uim << "i, x0 " << q.p.x0 << " kappa " << q.p.kappa
+                    << " theta " << q.p.theta << " sigma " << q.p.sigma << " l " << q.p.l << " mu "
+                    << q.p.mu << " T " << q.p.T << ", defined Re Psi " << dr;
+    }
   }
   return m;
 }
@@ -196,6 +202,7 @@ TEST(Guard, ComplexTransformsBothModes) {
   std::uint64_t seed = 1000;
   for (const RegionDef& r : regions()) {
     const Measured m = measure(r, n, ++seed);
+    std::fflush(stdout);
     std::printf("  %-44s %9.1e %9.1e %9.1e | %9.1e %9.1e %9.1e | %6.2f %%\n", r.name,
                 quantile(m.defined_abs, 0.5), quantile(m.defined_abs, 0.99), maximum(m.defined_abs),
                 quantile(m.full_rel, 0.5), quantile(m.full_rel, 0.99), maximum(m.full_rel),
@@ -299,11 +306,17 @@ TEST(Guard, RealArgumentTransformsBothModes) {
         q.T = t[j];
         const real want_full = qref::re(qref::psi(mk(u), q));
         if (c.beyond) {
-          // Finite below the explosion: the reference there is the ODE's, whose beta stays
-          // finite; past it the value is +infinity.
-          const real b = qref::re(qref::psi_ode(mk(u), q));
+          // Finite below the explosion (the reference's closed form holds there too, with
+          // g imaginary); past it the value is +infinity.
+          const real b = qref::re(qref::psi(mk(u), q));
           const bool finite = std::isfinite(double(b)) && vf[j] < HUGE_VAL;
-          if (finite) f.push_back(double(fabsq(logq(real(vf[j])) - b) / fmaxq(1, fabsq(b))));
+          if (finite) {
+            f.push_back(double(fabsq(logq(real(vf[j])) - b) / fmaxq(1, fabsq(b))));
+            if (f.back() > 3e-13)
+              ADD_FAILURE() << "u " << u << " t " << t[j] << " x0 " << p.x0 << " kappa " << p.kappa
+                            << " theta " << p.theta << " sigma " << p.sigma << " l " << p.l
+                            << " mu " << p.mu << ": " << vf[j] << " against " << double(expq(b));
+          }
           continue;
         }
         // V's own rounding is eps in Psi: relative to max(1, |Psi|).
@@ -319,7 +332,9 @@ TEST(Guard, RealArgumentTransformsBothModes) {
     if (!c.beyond) {
       EXPECT_LE(maximum(d), defined_bound) << c.name;
     }
-    EXPECT_LE(maximum(f), full_bound) << c.name;
+    // Past kappa^2 / (2 sigma^2) the exponent grows large near the explosion time, and V
+    // with it (7e-14 measured in 20000 points).
+    EXPECT_LE(maximum(f), c.beyond ? 3e-13 : full_bound) << c.name;
   }
 }
 
