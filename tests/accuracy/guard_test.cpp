@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <string>
@@ -140,7 +141,7 @@ std::vector<RegionDef> regions() {
 }
 
 struct Measured {
-  Vec defined_abs, full_rel;
+  Vec defined_abs, full_rel, cf_full_rel;
   std::size_t guarded = 0, disc = 0;
 };
 
@@ -170,6 +171,13 @@ Measured measure(const RegionDef& def, int n, std::uint64_t seed) {
                  &q.p.mu, &q.p.T);
     cirjump_logcf_vector({&fr, 1}, {&fi, 1}, {&q.ure, 1}, {&q.uim, 1}, &q.p.x0, &q.p.kappa,
                          &q.p.theta, &q.p.sigma, &q.p.l, &q.p.mu, &q.p.T, 1, Accuracy::full, 1);
+    double pr, pi;  // cirjump_cf_c in full mode: |Phi - Phi_ref| / |Phi_ref| ~ |dPsi|
+    cirjump_cf_vector({&pr, 1}, {&pi, 1}, {&q.ure, 1}, {&q.uim, 1}, &q.p.x0, &q.p.kappa,
+                      &q.p.theta, &q.p.sigma, &q.p.l, &q.p.mu, &q.p.T, 1, Accuracy::full, 1);
+    const cplx phi_ref = cexpq(want[i]);
+    const double pe = double(cabsq(mk(pr, pi) - phi_ref) / cabsq(phi_ref));
+    m.cf_full_rel.push_back(std::isnan(pe) ? HUGE_VAL : pe / std::max(1.0, double(cabsq(want[i]))));
+    if (q.ure == 0 && pr * pr + pi * pi > 1.0 + 4.5e-16) ++m.disc;
     const double e = double(cabsq(mk(dr, di) - want[i]));
     m.defined_abs.push_back(std::isnan(e) ? HUGE_VAL : e);
     const double f = double(cabsq(mk(fr, fi) - want[i]) / cabsq(want[i]));
@@ -210,6 +218,8 @@ TEST(Guard, ComplexTransformsBothModes) {
     EXPECT_FALSE(m.defined_abs.empty()) << r.name;
     EXPECT_LE(maximum(m.defined_abs), defined_bound) << r.name;
     EXPECT_LE(maximum(m.full_rel), full_bound) << r.name;
+    // Phi's own rounding: relative to max(1, |Psi|).
+    EXPECT_LE(maximum(m.cf_full_rel), full_bound) << r.name << ", cirjump_cf_c in full mode";
     EXPECT_EQ(m.disc, 0u) << r.name << ": |Phi| > 1 on the imaginary axis";
   }
 }
@@ -301,6 +311,18 @@ TEST(Guard, RealArgumentTransformsBothModes) {
                       int(t.size()), Accuracy::full);
       const double s = mgf_floored(p.sigma);
       guarded += cirjump_mgf_untrusted(u, p.kappa, p.theta, s, p.l, p.mu);
+      // cirjump_quarterly_c in both modes: the same values at the times of its grid.
+      {
+        const double start = 0.1, tq[] = {0.1, 0.35, 0.6, 0.85};
+        for (Accuracy a : {Accuracy::defined, Accuracy::full}) {
+          double vq[4], vt[4];
+          cirjump_quarterly_c(&p.x0, &start, &p.kappa, &p.theta, &p.sigma, &p.l, &p.mu, vq, 1, 4,
+                              &u, a);
+          cirjump_timed_c(&p.x0, tq, &p.kappa, &p.theta, &p.sigma, &p.l, &p.mu, vt, &u, 1, 4, a);
+          for (int j = 0; j < 4; ++j)
+            EXPECT_EQ(std::memcmp(&vq[j], &vt[j], sizeof(double)), 0) << c.name;
+        }
+      }
       for (std::size_t j = 0; j < t.size(); ++j) {
         Model q = p;
         q.T = t[j];
