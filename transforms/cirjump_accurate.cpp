@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "transforms/cirjump_guard.h"
 #include "transforms/cirjump_mgf.h"
 
 namespace {
@@ -172,7 +173,12 @@ double cirjump_exponent_accurate_real(double u, double x0, double kappa, double 
 
 namespace {
 
-constexpr double eps = 2.220446049250313e-16;
+using guard::eps;
+using guard::abs_above;
+using guard::abs_below;
+using guard::in_model;
+using guard::passes_screen;
+using guard::tolerance;
 #ifdef GUARD_DEBUG
 }
 double guard_terms[3];
@@ -209,10 +215,6 @@ bool cos_sin(double y, double* c, double* s) {
   *c = cs * cs - sn * sn;
   return true;
 }
-
-// Bounds on |x + iy| without a square root: from above and from below (within sqrt 2).
-double abs_above(double x, double y) { return std::fabs(x) + std::fabs(y); }
-double abs_below(double x, double y) { return std::fmax(std::fabs(x), std::fabs(y)); }
 
 // The acos-based angle of a number at angle theta off the real axis, from an estimate st
 // of |sin theta| that is at most sqrt 2 too large: a/n is rounded near 1 (or -1), so the
@@ -290,20 +292,9 @@ double defined_error(double ure, double uim, double x0, double kappa, double the
       un * (x0 * T + 4.0 * kappa * theta * inv_P2 + 4.0 * l * mu * Pn * inv_an * inv_an);
   err += 16.0 * eps * size + 4.0 * dE * by_E;
 #ifdef GUARD_DEBUG
-  guard_terms[2] = 16.0 * eps * size + 4.0 * dE * by_E;
 #endif
   return err;
 }
-
-// Inside the model, with every value finite.
-bool in_model(double x0, double kappa, double theta, double sigma, double l, double mu,
-              double T) {
-  return kappa > 0.0 && theta >= 0.0 && x0 >= 0.0 && l >= 0.0 && mu >= 0.0 && T >= 0.0 &&
-         kappa < HUGE_VAL && theta < HUGE_VAL && x0 < HUGE_VAL && l < HUGE_VAL &&
-         mu < HUGE_VAL && T < HUGE_VAL && std::fabs(sigma) < HUGE_VAL;
-}
-
-constexpr double tolerance = 1e-10;
 
 }  // namespace
 
@@ -311,6 +302,15 @@ bool cirjump_defined_untrusted(double u_re, double u_im, double x0, double kappa
                                double sigma, double l, double mu, double T) {
   if (!(u_re <= 0.0 && std::fabs(u_im) < HUGE_VAL && u_re > -HUGE_VAL)) return false;
   if (!in_model(x0, kappa, theta, sigma, l, mu, T)) return false;
+  // Near the origin of the imaginary axis Re Psi is of the order of s^2 while the steps
+  // lose digits to g - kappa: their error, though far below 1e-9, can exceed it and lift
+  // |Phi| above 1.
+  if (u_re == 0.0 && std::fabs(u_im) < 1e-3) return true;
+  if (passes_screen(u_re, u_im, x0, kappa, theta, sigma * sigma, l, mu, T, tolerance))
+    return false;
+#ifdef GUARD_DEBUG
+  ++guard_terms[2];
+#endif
   const double e = defined_error(u_re, u_im, x0, kappa, theta, sigma * sigma, l, mu, T);
   return !(e <= tolerance);
 }
@@ -320,6 +320,8 @@ bool cirjump_mgf_untrusted(double u, double kappa, double theta, double s, doubl
   if (!(std::fabs(u) < HUGE_VAL) || !in_model(0.0, kappa, theta, s, l, mu, 0.0)) return false;
   const double s2 = s * s;
   if (!(kappa * kappa - 2.0 * s2 * u > 0.0)) return false;
+  if (u <= 0.0 && passes_screen(u, 0.0, 0.0, kappa, theta, s2, l, mu, 0.0, tolerance))
+    return false;
   const double e = defined_error(u, 0.0, 0.0, kappa, theta, s2, l, mu, 0.0);
   return !(e <= tolerance);
 }

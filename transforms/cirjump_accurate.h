@@ -22,7 +22,8 @@ double cirjump_exponent_accurate_real(double u, double x0, double kappa, double 
                                       double s2, double l, double mu, double t);
 
 // Whether the defined steps of the complex transforms may be off by more than 1e-9 in
-// Psi at this element. Uses only +, -, *, / and sqrt, which IEEE arithmetic rounds the
+// Psi at this element, or (on the imaginary axis within 1e-3 of the origin) by more than
+// Re Psi itself. Uses only +, -, *, / and sqrt, which IEEE arithmetic rounds the
 // same on every build, so every build switches on the same elements. Only inputs inside
 // the model (finite, kappa > 0, theta, x0, l, mu, T >= 0, Re u <= 0) are ever switched.
 bool cirjump_defined_untrusted(double u_re, double u_im, double x0, double kappa, double theta,

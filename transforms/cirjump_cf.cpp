@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "transforms/cirjump_accurate.h"
+#include "transforms/cirjump_guard.h"
 #include "transforms/complex_ops.h"
 
 using namespace cplx;
@@ -141,7 +142,15 @@ bool exponent(double* o_re, double* o_im, double ure, double uim, double x0, dou
 void exponent_at(double* o_re, double* o_im, const double* u_re, const double* u_im,
                  const double* x0, const double* kappa, const double* theta,
                  const double* sigma, const double* l, const double* mu, const double* T) {
-  if (cirjump_defined_untrusted(*u_re, *u_im, *x0, *kappa, *theta, *sigma, *l, *mu, *T)) {
+  // The quick test inline first (most elements of realistic inputs pass it); the same
+  // decision as cirjump_defined_untrusted, which runs it again before its estimate.
+  const bool quick = *u_re <= 0.0 && *u_re > -HUGE_VAL && std::fabs(*u_im) < HUGE_VAL &&
+                     !(*u_re == 0.0 && std::fabs(*u_im) < 1e-3) &&
+                     guard::in_model(*x0, *kappa, *theta, *sigma, *l, *mu, *T) &&
+                     guard::passes_screen(*u_re, *u_im, *x0, *kappa, *theta, *sigma * *sigma,
+                                          *l, *mu, *T, guard::tolerance);
+  if (!quick &&
+      cirjump_defined_untrusted(*u_re, *u_im, *x0, *kappa, *theta, *sigma, *l, *mu, *T)) {
     cirjump_exponent_accurate(o_re, o_im, *u_re, *u_im, *x0, *kappa, *theta, *sigma * *sigma,
                               *l, *mu, *T);
     return;

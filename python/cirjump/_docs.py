@@ -16,6 +16,23 @@ The results are those of a fixed sequence of IEEE double operations (no fused
 multiply-add), bit for bit the results of the MATLAB and Octave extension of the same
 name."""
 
+_GUARD = """\
+Default results are the defined steps' bits wherever those can be trusted to 1e-9 in
+the exponent (relative in Phi or V). Elsewhere, decided from the arguments alone and
+the same on every build, a cancellation-free formulation of the same model takes over:
+small ``sigma`` against ``kappa theta``, the jump term's singular set
+``sigma**2 = 2 mu (kappa - u mu)`` (for survival curves, ``u = -1``, where the defined
+steps gave values such as 0.41 for 0.74, or 12.7), logarithm angles within the
+resolution of ``acos``, and the imaginary axis within 1e-3 of the origin. Realistic
+parameters (``sigma >= 0.01``) keep their bits almost everywhere: none of 20,000 points
+on the real axis, about 5 % on the plane, 0.02 % on the imaginary axis at phase
+``2 sigma**2 |s| / kappa**2 >= 1`` (the README's Accuracy section has the tables).
+Measured: within 1e-10 of the model in the exponent at every sampled point, with
+``|Phi| <= 1`` on the imaginary axis. The keyword ``accuracy='full'`` (default
+``'defined'``) takes the cancellation-free form for every element: within 2e-15
+relative in the exponent, ``sigma = 0`` the model without diffusion, no floor on
+``sigma`` in the real-argument transforms."""
+
 _CF_PARAMS = """\
 x0, kappa, theta, sigma, l, mu, T : float
     Initial intensity, mean-reversion speed, long-run mean, volatility, jump rate,
@@ -36,8 +53,8 @@ workers : int or None, optional
 _ACCURACY = """\
 accuracy : {'defined', 'full'}, optional
     Keyword only, as the MATLAB option ``'Accuracy'``: ``'defined'`` (the default) gives
-    the defined results, bit for bit those of the MATLAB call without the option;
-    ``'full'`` the most accurate values the code gives for every element (see Notes).
+    the results of the MATLAB call without the option, bit for bit; ``'full'`` the most
+    accurate values the code gives for every element (see Notes).
     Any other str raises :class:`cirjump.Error`, anything but a str
     :class:`cirjump.ArgumentTypeError` (both ``badOption``)."""
 
@@ -94,7 +111,12 @@ form. Where both parts of ``u`` are below 1e-10 in magnitude the result is exact
 ``1 + 0j``. ``sigma = 0`` is the model without diffusion: where the closed form would
 divide by zero (``sigma**2`` is 0, or ``2 sigma**2 u`` vanishes against ``kappa**2``),
 Phi is that model's own closed form. Other degenerate parameters give NaN in the
-affected elements. {_BITS}
+affected elements. With ``accuracy='full'`` only ``u = 0`` itself gives ``1 + 0j``
+without computing.
+
+{_GUARD}
+
+{_BITS}
 
 Examples
 --------
@@ -144,7 +166,11 @@ Notes
 Psi is assembled from its pieces, not taken as ``log(Phi)``: its imaginary part is not
 folded into (-pi, pi] and grows smoothly with ``|u|``, which suits spline interpolation
 (see :func:`gridded_cf_c`). Where both parts of ``u`` are below 1e-10 in magnitude Psi is
-exactly ``0j``. {_BITS}
+exactly ``0j`` (with ``accuracy='full'``, only at ``u = 0``).
+
+{_GUARD}
+
+{_BITS}
 
 Examples
 --------
@@ -201,7 +227,14 @@ cirjump.Error
 Notes
 -----
 {_JCIR}
-``M = exp(alpha + beta x0)`` in closed form. {_BITS}
+``M = exp(alpha + beta x0)`` in closed form. In the default mode a real ``u`` above
+``kappa**2 / (2 s**2)`` (``s`` the floored volatility) gives NaN, as the closed form's
+square root does; with ``accuracy='full'`` it gives the finite value below the
+explosion time and ``inf`` from it on. The guard decides per name.
+
+{_GUARD}
+
+{_BITS}
 
 Examples
 --------
@@ -254,6 +287,12 @@ cirjump.Error
 Notes
 -----
 {_JCIR}
+In the default mode a real ``u`` above ``kappa**2 / (2 s**2)`` (``s`` the floored
+volatility) gives NaN; with ``accuracy='full'`` it gives the finite value below the
+explosion time and ``inf`` from it on. The guard decides per name.
+
+{_GUARD}
+
 {_BITS}
 
 Examples

@@ -158,7 +158,9 @@ std::vector<TransformRegion> transform_regions() {
                  std::move(logcf_limit), disc});
   };
   const std::string round = "rounding", round_psi = "rounding, growing with |Psi|",
-                    angle = "angle of the defined log near 1 (acos)";
+                    guard = "guard: defined steps kept within 1e-10 in Psi",
+                    guard_rel = "guard, against a small |Psi|",
+                    cancel_free = "the cancellation-free form (guarded)";
   add("real axis -5 <= u <= -0.02", 600,
       [&] { return TransformPoint{-log_uniform(g, 0.02, 5), 0, draw(g)}; }, 5e-13, round_psi,
       3e-10, "rounding against small |Psi|");
@@ -166,12 +168,14 @@ std::vector<TransformRegion> transform_regions() {
       [&] { return TransformPoint{-log_uniform(g, 1e-9, 1e-4), 0, draw(g)}; }, 1e-12, round,
       1e-3, "cancellation in d1 = (g - kappa)/2u");
   add("plane -5 <= Re u <= 0, |Im u| <= 50", 600,
-      [&] { return TransformPoint{uniform(g, -5, 0), uniform(g, -50, 50), draw(g)}; }, 2e-9,
-      round_psi, 2e-8, round);
+      [&] { return TransformPoint{uniform(g, -5, 0), uniform(g, -50, 50), draw(g)}; }, 1e-10,
+      guard, 2e-9, round);
   // On the imaginary axis u = i s, by the phase 2 sigma^2 |s| / kappa^2 of g, both signs.
   const double bands[][2] = {{1, 1e3}, {1e-2, 1}, {1e-4, 1e-2}, {1e-6, 1e-4}, {1e-9, 1e-6}};
-  const double cf_bounds[] = {1e-11, 5e-10, 2e-6, 3e-6, 3e-5};
-  const double logcf_bounds[] = {2e-9, 2e-6, 1e-1, 3e2, 3e2};
+  // Below phase 1 the guard takes the elements whose acos angle would cost more than
+  // about 1e-10 in Psi; those left keep the defined steps' error below that.
+  const double cf_bounds[] = {1e-11, 1e-10, 1e-10, 1e-10, 1e-10};
+  const double logcf_bounds[] = {2e-9, 1e-6, 3e-6, 3e-6, 1e-14};
   const char* names[] = {"imag. axis, phase >= 1", "imag. axis, phase 1e-2..1",
                          "imag. axis, phase 1e-4..1e-2", "imag. axis, phase 1e-6..1e-4",
                          "imag. axis, phase 1e-9..1e-6"};
@@ -186,12 +190,10 @@ std::vector<TransformRegion> transform_regions() {
             if (s >= 1e-9 && s <= 200) return TransformPoint{0, (g() & 1) ? s : -s, p};
           }
         },
-        cf_bounds[b], b == 0 ? round_psi : angle, logcf_bounds[b], b == 0 ? round : angle);
-  // Volatility far below the realistic range: with Im u < 0 the steps lose it entirely and
-  // the value is the sigma = 0 model's; with Im u > 0 the offset of the square root's
-  // reflection stands in for the missing volatility.
-  const std::string below = "the sigma = 0 model, volatility below resolution",
-                    offset = "reflection offset of sqrt_c for the volatility";
+        cf_bounds[b], b == 0 ? round_psi : guard, logcf_bounds[b],
+        b == 0 ? round : b == 4 ? cancel_free : guard_rel);
+  // Volatility far below the realistic range: the guard takes every element (with Im u > 0
+  // the steps gave the offset of the square root's reflection for the volatility).
   for (int sign : {-1, 1})
     add(
         std::string("sigma 1e-160..1e-6, imag. axis, Im u ") + (sign < 0 ? "< 0" : "> 0"), 300,
@@ -200,8 +202,7 @@ std::vector<TransformRegion> transform_regions() {
           p.sigma = log_uniform(g, 1e-160, 1e-6);
           return TransformPoint{0, sign * log_uniform(g, 1e-3, 200), p};
         },
-        sign < 0 ? 1e-8 : 1e1, sign < 0 ? below : offset, sign < 0 ? 5e-10 : 3e1,
-        sign < 0 ? below : offset, sign < 0);
+        1e-13, cancel_free, 3e-15, cancel_free, true);
   add(
       "sigma = 0 or sigma^2 = 0, imag. axis", 400,
       [&] {
@@ -270,9 +271,9 @@ struct MgfCase {
 const MgfCase mgf_cases[] = {
     {"sigma 1e-2..0.5", 1e-2, 0.5, 1.5e-11, "rounding, growing with T"},
     {"sigma 1e-3..1e-2", 1e-3, 1e-2, 1e-10, "eps kappa theta / sigma^2"},
-    {"sigma 1e-4..1e-3", 1e-4, 1e-3, 1e-8, "eps kappa theta / sigma^2"},
-    {"sigma 1e-5..1e-4", 1e-5, 1e-4, 1.5e-6, "eps kappa theta / sigma^2"},
-    {"sigma = 0 (taken as 1e-5) vs the model at 0", 0, 0, 3e-6, "floor 1e-5, eps/sigma^2"},
+    {"sigma 1e-4..1e-3", 1e-4, 1e-3, 3e-10, "guard: defined steps kept within 1e-10"},
+    {"sigma 1e-5..1e-4", 1e-5, 1e-4, 3e-10, "guard: defined steps kept within 1e-10"},
+    {"sigma = 0 (taken as 1e-5) vs the model at 0", 0, 0, 1e-6, "the floor 1e-5 itself"},
 };
 
 template <typename Eval>

@@ -183,8 +183,10 @@ TEST_F(Transform, GoldenBitsFollowTheOrderOfOperations) {
       {-3, 20, 0xbfb89f5ef5ff8d5f, 0x3fb175c0d8fddde8, 0xc0011a4bd83ac0e1, 0x400432c0da3b1f1d},
       // R N Q T G
       {40, 0, 0xbfa3754a766869fb, 0xbf364d56009eb796, 0xc00a28ff01569aef, 0xc0090fa4cccf9f81},
-      // K R Q T G C
-      {0, 1e-10, 0x3ff0000000000000, 0x3dbcee38987ab336, 0xba997f31330a91bb, 0x3dbcee38987ab336},
+      // On the imaginary axis within 1e-3 of the origin the guard takes the element: the
+      // cancellation-free form's bits (the steps gave Im Psi 2.63e-11 for the model's
+      // 2.466e-11, Re Psi -2e-26 for -1.12e-22).
+      {0, 1e-10, 0x3ff0000000000000, 0x3dbb1d8f11ff5a7b, 0xbb60f4fa9424e5bc, 0x3dbb1d8f11ff5a7b},
       // N Q T D G C
       {3, -5, 0x3fb15959e491802d, 0xbff857ccbb3ac6d0, 0x3fdaebda7ad74174, 0xbff86ba73a5f836a},
       // R N Q L B G
