@@ -173,7 +173,8 @@ struct Run {
       case MIXED:
         std::fill(dist.begin(), dist.end(), 0.0);
         wrapper_loss_dist(dist.data(), P.a.data(), P.w.data(), P.breaks.data(), P.dens.data(),
-                          P.n, P.nbreaks, P.npts, scratch1.data(), scratch2.data());
+                          P.n, P.nbreaks, P.npts, scratch1.data(), scratch2.data(),
+                          Accuracy::defined);
         break;
     }
   }
@@ -194,7 +195,7 @@ struct Run {
         std::fill(dist.begin(), dist.end(), 0.0);
         libm_trace::kernel("wrapper_loss_dist", &wrapper_loss_dist)(
             dist.data(), P.a.data(), P.w.data(), P.breaks.data(), P.dens.data(), P.n,
-            P.nbreaks, P.npts, scratch1.data(), scratch2.data());
+            P.nbreaks, P.npts, scratch1.data(), scratch2.data(), Accuracy::defined);
         break;
     }
   }

@@ -103,7 +103,7 @@ void complex_transforms() {
       // The element loop of the deliverables, which answers the near-origin band itself;
       // the digest covers the kernel there too, so those elements are put back.
       vec({re.data(), 1}, {im.data(), 1}, {ure.data(), 1}, {uim.data(), 1}, &p.x0, &p.kappa,
-          &p.theta, &p.sigma, &p.l, &p.mu, &p.T, std::uint32_t(n), workers);
+          &p.theta, &p.sigma, &p.l, &p.mu, &p.T, std::uint32_t(n), Accuracy::defined, workers);
       for (std::size_t i = 0; i < n; ++i)
         if (cirjump_near_origin(ure[i], uim[i]))
           k(&re[i], &im[i], &ure[i], &uim[i], &p.x0, &p.kappa, &p.theta, &p.sigma, &p.l, &p.mu,
@@ -140,13 +140,13 @@ void grid_transforms() {
   Digest d;
   cirjump_quarterly_parallel(x0.data(), start.data(), kappa.data(), theta.data(), sigma.data(),
                              l.data(), mu.data(), out.data(), std::int32_t(m), ncols, u.data(),
-                             workers);
+                             Accuracy::defined, workers);
   d.add_all(out);
   print("cirjump_quarterly_c", d);
   Digest e;
   cirjump_timed_parallel(x0.data(), times.data(), kappa.data(), theta.data(), sigma.data(),
                          l.data(), mu.data(), out.data(), u.data(), std::int32_t(m), ncols,
-                         workers);
+                         Accuracy::defined, workers);
   e.add_all(out);
   print("cirjump_timed_c", e);
 }
@@ -306,7 +306,7 @@ void distributions() {
         const unsigned wk = wrapper_loss_dist_workers(workers, n, 21, npts);
         std::vector<double> scratch(wrapper_loss_dist_scratch(n, 21, npts, wk));
         wrapper_loss_dist_parallel(dist.data(), a.data(), w.data(), breaks.data(), dens.data(),
-                                   n, 21, npts, scratch.data(), wk);
+                                   n, 21, npts, scratch.data(), Accuracy::defined, wk);
         mixed.add_all(dist);
       }
     }

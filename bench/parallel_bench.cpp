@@ -58,7 +58,8 @@ void complex_rows() {
                 const double x0 = 0.02, kappa = 0.5, theta = 0.03, sigma = 0.12, l = 0.2,
                              mu = 0.015, T = 5.0;
                 vec({ore.data(), 1}, {oim.data(), 1}, {re.data(), 1}, {im.data(), 1}, &x0,
-                    &kappa, &theta, &sigma, &l, &mu, &T, std::uint32_t(re.size()), w);
+                    &kappa, &theta, &sigma, &l, &mu, &T, std::uint32_t(re.size()),
+                    Accuracy::defined, w);
               }
             };
             return Call{vec, bench::uniform(n, -2.0, 0.0, 11), bench::uniform(n, -100.0, 100.0, 12),
@@ -87,7 +88,7 @@ void per_name_rows() {
         void operator()(unsigned w) {
           cirjump_quarterly_parallel(a.x0.data(), a.start.data(), a.kappa.data(), a.theta.data(),
                                      a.sigma.data(), a.l.data(), a.mu.data(), a.out.data(), a.m,
-                                     a.ncols, a.u.data(), w);
+                                     a.ncols, a.u.data(), Accuracy::defined, w);
         }
       };
       return Call{Names(m)};
@@ -99,7 +100,7 @@ void per_name_rows() {
         void operator()(unsigned w) {
           cirjump_timed_parallel(a.x0.data(), a.times.data(), a.kappa.data(), a.theta.data(),
                                  a.sigma.data(), a.l.data(), a.mu.data(), a.out.data(),
-                                 a.u.data(), a.m, a.ncols, w);
+                                 a.u.data(), a.m, a.ncols, Accuracy::defined, w);
         }
       };
       return Call{Names(m)};
@@ -167,7 +168,8 @@ void distribution_rows() {
               scratch.resize(wrapper_loss_dist_scratch(n, 51, 5, k));
               std::fill(dist.begin(), dist.end(), 0.0);
               wrapper_loss_dist_parallel(dist.data(), a.data(), w.data(), breaks.data(),
-                                         dens.data(), n, 51, 5, scratch.data(), k);
+                                         dens.data(), n, 51, 5, scratch.data(),
+                                         Accuracy::defined, k);
             }
           };
           Call c{n, bench::uniform(n, 0.005, 0.02, 31), bench::uniform(n, 0.98, 0.999, 32),

@@ -93,7 +93,8 @@ struct Names : bench::NameParams {
 // The gateway's whole call on one thread: the grid starts, then the names' grids.
 void quarterly_with(decltype(&cirjump_quarterly_grid) run, const Names& a, double* out) {
   run(a.x0.data(), a.kappa.data(), a.theta.data(), a.sigma.data(), a.l.data(), a.mu.data(),
-      a.T.data(), a.u.data(), out, std::uint32_t(a.m), a.ncols, a.grid_start.data(), 1);
+      a.T.data(), a.u.data(), out, std::uint32_t(a.m), a.ncols, a.grid_start.data(),
+      Accuracy::defined, 1);
 }
 void quarterly(const Names& a, double* out) { quarterly_with(&cirjump_quarterly_grid, a, out); }
 void quarterly_traced(const Names& a, double* out) {
@@ -101,12 +102,14 @@ void quarterly_traced(const Names& a, double* out) {
 }
 void timed(const Names& a, double* out) {
   cirjump_timed_c(a.x0.data(), a.times.data(), a.kappa.data(), a.theta.data(), a.sigma.data(),
-                  a.l.data(), a.mu.data(), out, a.u.data(), std::int32_t(a.m), a.ncols);
+                  a.l.data(), a.mu.data(), out, a.u.data(), std::int32_t(a.m), a.ncols,
+      Accuracy::defined);
 }
 void timed_traced(const Names& a, double* out) {
   libm_trace::kernel("cirjump_timed_c", &cirjump_timed_c)(
       a.x0.data(), a.times.data(), a.kappa.data(), a.theta.data(), a.sigma.data(), a.l.data(),
-      a.mu.data(), out, a.u.data(), std::int32_t(a.m), a.ncols);
+      a.mu.data(), out, a.u.data(), std::int32_t(a.m), a.ncols,
+      Accuracy::defined);
 }
 
 using GridRun = void (*)(const Names&, double*);

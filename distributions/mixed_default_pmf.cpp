@@ -39,6 +39,18 @@ inline double survival(double t, double a) {
   return std::exp(a * (-t));
 }
 
+// p[k] = 1 - w[k] exp(-a[k] t) for every name at one node: with the defined survival
+// term, or in full accuracy with the exponential itself for every y (the same bits
+// wherever the defined steps take it too).
+inline void default_probabilities(double* p, double t, const double* a, const double* w,
+                                  std::uint32_t n, Accuracy accuracy) {
+  if (accuracy == Accuracy::full) {
+    for (std::uint32_t k = 0; k < n; ++k) p[k] = 1 - w[k] * std::exp(a[k] * (-t));
+    return;
+  }
+  for (std::uint32_t k = 0; k < n; ++k) p[k] = 1 - w[k] * survival(t, a[k]);
+}
+
 }  // namespace
 
 bool gauss_legendre_rule(std::uint32_t npts, const double** nodes, const double** weights) {
@@ -53,7 +65,7 @@ bool gauss_legendre_rule(std::uint32_t npts, const double** nodes, const double*
 
 void wrapper_loss_dist(double* dist, const double* a, const double* w, const double* breaks,
                        const double* dens, std::uint32_t n, std::uint32_t nbreaks,
-                       std::uint32_t npts, double* p, double* cond) {
+                       std::uint32_t npts, double* p, double* cond, Accuracy accuracy) {
   const double* z = nullptr;
   const double* omega = nullptr;
   // An unsupported rule keeps every node and weight at zero: the loops still run and
@@ -73,7 +85,7 @@ void wrapper_loss_dist(double* dist, const double* a, const double* w, const dou
       if (par::stop_requested()) return;
       const double h = breaks[j + 1] - breaks[j];
       const double t = breaks[j] + ((zi + 1) * 0.5) * h;
-      for (std::uint32_t k = 0; k < n; ++k) p[k] = 1 - w[k] * survival(t, a[k]);
+      default_probabilities(p, t, a, w, n, accuracy);
       cond_loss_c(p, cond, n);
       const double f = ((wi * 0.5) * h) * dens[i + static_cast<std::size_t>(npts) * j];
       for (std::uint64_t k = 0; k < len; ++k) dist[k] = f * cond[k] + dist[k];
@@ -133,10 +145,11 @@ std::uint64_t wrapper_loss_dist_scratch(std::uint32_t n, std::uint32_t nbreaks, 
 void wrapper_loss_dist_parallel(double* dist, const double* a, const double* w,
                                 const double* breaks, const double* dens, std::uint32_t n,
                                 std::uint32_t nbreaks, std::uint32_t npts, double* scratch,
-                                unsigned workers) {
+                                Accuracy accuracy, unsigned workers) {
   const std::uint64_t nodes = node_count(nbreaks, npts);
   if (workers <= 1 || nodes == 0) {
-    wrapper_loss_dist(dist, a, w, breaks, dens, n, nbreaks, npts, scratch, scratch + n);
+    wrapper_loss_dist(dist, a, w, breaks, dens, n, nbreaks, npts, scratch, scratch + n,
+                      accuracy);
     return;
   }
   const double* z = nullptr;
@@ -163,7 +176,7 @@ void wrapper_loss_dist_parallel(double* dist, const double* a, const double* w,
         const double wi = rule ? omega[i] : 0.0;
         const double h = breaks[j + 1] - breaks[j];
         const double t = breaks[j] + ((zi + 1) * 0.5) * h;
-        for (std::uint32_t k = 0; k < n; ++k) p[k] = 1 - w[k] * survival(t, a[k]);
+        default_probabilities(p, t, a, w, n, accuracy);
         cond_loss_c(p, conds + slot * len, n);
         f[slot] = ((wi * 0.5) * h) * dens[i + static_cast<std::size_t>(npts) * j];
       }

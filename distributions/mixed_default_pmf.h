@@ -6,13 +6,19 @@
 // weight of node i of interval j; npts = 2..5 selects the rule. Any other npts, no
 // interval or a zero total weight gives NaN everywhere (0 / 0). dist is n + 1 doubles,
 // zero on entry. Scratch: p of n doubles, cond of n + 1 (contents on entry irrelevant).
+//
+// Accuracy::defined takes exp(-y), y = a x, from its fourth-order Taylor polynomial below
+// y = 0.1 (the defined steps); Accuracy::full takes the exponential for every y, which
+// removes the polynomial's floor (about 5e-8 in total variation) from the result.
 #pragma once
 
 #include <cstdint>
 
+#include "transforms/accuracy.h"
+
 void wrapper_loss_dist(double* dist, const double* a, const double* w, const double* breaks,
                        const double* dens, std::uint32_t n, std::uint32_t nbreaks,
-                       std::uint32_t npts, double* p, double* cond);
+                       std::uint32_t npts, double* p, double* cond, Accuracy accuracy);
 
 // The npts-point rule on [-1, 1], nodes ascending, each weight at its node's position;
 // false (and no rule) for npts outside 2..5.
@@ -33,4 +39,4 @@ std::uint64_t wrapper_loss_dist_scratch(std::uint32_t n, std::uint32_t nbreaks, 
 void wrapper_loss_dist_parallel(double* dist, const double* a, const double* w,
                                 const double* breaks, const double* dens, std::uint32_t n,
                                 std::uint32_t nbreaks, std::uint32_t npts, double* scratch,
-                                unsigned workers);
+                                Accuracy accuracy, unsigned workers);

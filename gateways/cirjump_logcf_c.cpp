@@ -1,4 +1,5 @@
-// [psi_re, psi_im] = cirjump_logcf_c(u_re, u_im, x0, kappa, theta, sigma, l, mu, T)
+// [psi_re, psi_im] = cirjump_logcf_c(u_re, u_im, x0, kappa, theta, sigma, l, mu, T
+//                                [, 'Accuracy', mode])
 #include "gateways/complex_transform_gateway.h"
 
 void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {

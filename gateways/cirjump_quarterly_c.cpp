@@ -1,4 +1,4 @@
-// V = cirjump_quarterly_c(x0, kappa, theta, sigma, l, mu, T, u)
+// V = cirjump_quarterly_c(x0, kappa, theta, sigma, l, mu, T, u[, 'Accuracy', mode])
 #include "gateways/per_name_arguments.h"
 #include "transforms/transform_calls.h"
 
@@ -7,7 +7,7 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   enum { OUT_V };
 
   host::Call call("cirjump_quarterly_c", nlhs, plhs, nrhs, prhs);
-  call.need_inputs(N_IN);
+  const Accuracy accuracy = call.accuracy(N_IN);
   call.outputs_at_most(1);
   const gateway::NameParameters p = gateway::name_parameters(call);
   const std::uint32_t m = p.m;
@@ -30,6 +30,6 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   const unsigned workers = host::thread_count();
   call.run([&] {
     cirjump_quarterly_grid(p.x0, p.kappa, p.theta, p.sigma, p.l, p.mu, T, u, v, m, ncols,
-                           grid_start, workers);
+                           grid_start, accuracy, workers);
   });
 }

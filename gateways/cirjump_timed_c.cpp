@@ -1,4 +1,4 @@
-// V = cirjump_timed_c(x0, kappa, theta, sigma, l, mu, u, times)
+// V = cirjump_timed_c(x0, kappa, theta, sigma, l, mu, u, times[, 'Accuracy', mode])
 #include "gateways/per_name_arguments.h"
 #include "transforms/cirjump_mgf.h"
 
@@ -7,7 +7,7 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   enum { OUT_V };
 
   host::Call call("cirjump_timed_c", nlhs, plhs, nrhs, prhs);
-  call.need_inputs(N_IN);
+  const Accuracy accuracy = call.accuracy(N_IN);
   call.outputs_at_most(1);
   const gateway::NameParameters p = gateway::name_parameters(call);
   const std::uint32_t m = p.m;
@@ -29,6 +29,7 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   const unsigned workers = host::thread_count();
   call.run([&] {
     cirjump_timed_parallel(p.x0, times.re, p.kappa, p.theta, p.sigma, p.l, p.mu, v, u,
-                           static_cast<std::int32_t>(m), static_cast<std::int32_t>(n), workers);
+                           static_cast<std::int32_t>(m), static_cast<std::int32_t>(n), accuracy,
+                           workers);
   });
 }

@@ -1,5 +1,6 @@
-// The gateway shared by the two complex-argument transforms: same nine arguments, same
-// two real outputs, filled by the transform's vector step (near-origin band included).
+// The gateway shared by the two complex-argument transforms: same nine arguments and
+// 'Accuracy' option, same two real outputs, filled by the transform's vector step
+// (near-origin band included).
 #pragma once
 
 #include "host/host.h"
@@ -9,7 +10,7 @@ namespace gateway {
 
 using TransformVector = void (*)(Strided, Strided, StridedIn, StridedIn, const double*,
                                  const double*, const double*, const double*, const double*,
-                                 const double*, const double*, std::uint32_t,
+                                 const double*, const double*, std::uint32_t, Accuracy,
                                  unsigned);
 
 inline void complex_transform(const char* function, TransformVector transform, int nlhs,
@@ -20,7 +21,7 @@ inline void complex_transform(const char* function, TransformVector transform, i
                                                 "SIGMA", "L",    "MU", "T"};
 
   host::Call call(function, nlhs, plhs, nrhs, prhs);
-  call.need_inputs(N_IN);
+  const Accuracy accuracy = call.accuracy(N_IN);
   call.outputs_at_most(2);
   const host::Arg u_re = call.input(IN_U_RE, param_names[IN_U_RE]);
   call.need_column(u_re, "an M-by-1 column", "one real part of u per result");
@@ -41,7 +42,7 @@ inline void complex_transform(const char* function, TransformVector transform, i
   call.run([&] {
     transform({out_re, 1}, {out_im, 1}, {u_re.re, 1}, {u_im.re, 1}, param[IN_X0],
               param[IN_KAPPA], param[IN_THETA], param[IN_SIGMA], param[IN_L], param[IN_MU],
-              param[IN_T], m, workers);
+              param[IN_T], m, accuracy, workers);
   });
 }
 

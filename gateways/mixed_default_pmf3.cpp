@@ -1,6 +1,7 @@
-// P = mixed_default_pmf3(a, w, breaks, dens): the 1-by-(n + 1) unconditional distribution
-// of the number of defaults, n = columns of w, by Gauss-Legendre quadrature over the
-// factor grid breaks (G = columns) with the rule of rows(dens) points.
+// P = mixed_default_pmf3(a, w, breaks, dens[, 'Accuracy', mode]): the 1-by-(n + 1)
+// unconditional distribution of the number of defaults, n = columns of w, by
+// Gauss-Legendre quadrature over the factor grid breaks (G = columns) with the rule of
+// rows(dens) points.
 #include "distributions/mixed_default_pmf.h"
 #include "gateways/portfolio_arguments.h"
 
@@ -8,7 +9,7 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   enum { IN_A, IN_W, IN_BREAKS, IN_DENS, N_IN };
   enum { OUT_P };
   host::Call call("mixed_default_pmf3", nlhs, plhs, nrhs, prhs);
-  call.need_inputs(N_IN);
+  const Accuracy accuracy = call.accuracy(N_IN);
   call.outputs_at_most(1);
   const host::Arg a = call.input(IN_A, "A");
   const host::Arg w = call.input(IN_W, "W");
@@ -40,6 +41,6 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   double* scratch = call.scratch<double>(wrapper_loss_dist_scratch(n, nbreaks, npts, workers));
   call.run([&] {
     wrapper_loss_dist_parallel(out_p, a.re, w.re, breaks.re, dens.re, n, nbreaks, npts,
-                               scratch, workers);
+                               scratch, accuracy, workers);
   });
 }

@@ -11,7 +11,8 @@
 %     HI     upper end of the interval: only its first element is read.
 %   Outputs:
 %     FIRST, LAST   scalars.
-%   More than two outputs raise active_bounds_c:tooManyOutputs.
+%   More than two outputs raise active_bounds_c:tooManyOutputs, an input
+%   past the last active_bounds_c:tooManyInputs.
 %
 %   Accuracy: exact comparisons with an absolute allowance of 1e-10 on LO and HI; beyond
 %   about 1e6 in magnitude the allowance is below the spacing of doubles and the bounds

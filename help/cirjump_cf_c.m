@@ -18,26 +18,39 @@
 %            mean jump size, horizon in years.
 %   Outputs:
 %     PHI_RE, PHI_IM   M-by-1 real columns, real and imaginary parts of Phi(u).
-%   Where both |U_RE| and |U_IM| are below 1e-10, Phi is exactly 1 + 0i. SIGMA = 0 is
-%   the model without diffusion, X' = KAPPA*(THETA - X) plus jumps: where the closed
-%   form above would divide by zero, because SIGMA^2 is 0 (subnormal SIGMA included) or
-%   because 2*SIGMA^2*u vanishes against KAPPA^2 in its square root, Phi is that model's
-%   own closed form, finite and of modulus at most 1 on the imaginary axis. Other
+%   Where both |U_RE| and |U_IM| are below 1e-10, Phi is 1 + 0i (default). SIGMA = 0 is
+%   the model without diffusion, X' = KAPPA*(THETA - X) plus jumps, computed by the
+%   cancellation-free form below (as are subnormal SIGMA and a 2*SIGMA^2*u that vanishes
+%   against KAPPA^2), finite and of modulus at most 1 on the imaginary axis. Other
 %   degenerate parameters give NaN in the affected elements.
 %   More than two outputs raise cirjump_cf_c:tooManyOutputs.
 %
+%   Guarded results (the default): the defined steps' bits wherever they can be
+%   trusted to 1e-9 in the exponent. Elsewhere a cancellation-free formulation of the
+%   same model takes over, chosen from the arguments alone (the same elements on every
+%   build): SIGMA small against KAPPA*THETA, the jump term's singular set
+%   SIGMA^2 = 2*MU*(KAPPA - u*MU) (for u = -1 the defined steps gave 0.41 for 0.74 at
+%   KAPPA = MU = 0.05, SIGMA = 0.1), logarithm angles within the resolution of acos
+%   (small phase 2*SIGMA^2*|s|/KAPPA^2 on the imaginary axis), SIGMA = 0 and the
+%   imaginary axis within 1e-3 of the origin. Realistic parameters (SIGMA >= 0.01) keep
+%   their bits almost everywhere: all of the real axis, about 95 % of the plane, all but
+%   0.02 % of the imaginary axis at phase >= 1 (the README's Accuracy section).
+%   Measured over the regions of the README: within 1e-10 of the model in log Phi at
+%   every point, and |Phi| <= 1 on the imaginary axis.
+%   Full accuracy: a trailing name-value pair, CIRJUMP_CF_C(..., 'Accuracy', 'full'),
+%   takes the cancellation-free form for every element (within 2e-15 relative in log
+%   Phi, SIGMA = 0 the model without diffusion); only u = 0 itself then skips it.
+%   'Accuracy', 'defined' is the default.
+%   Name and value are char row vectors compared without regard to case ('accuracy',
+%   'FULL'; in MATLAB a string such as "full" is not char: use single quotes); a pair
+%   given twice takes its last value. Anything else after the arguments (an unknown
+%   name, a name without a value, another value, a name or value that is not char)
+%   raises cirjump_cf_c:badOption, naming what it got.
 %   Accuracy (measured against a quadruple-precision reference over X0 0.001-0.2, KAPPA
 %   0.05-3, THETA 0.001-0.1, SIGMA 0.01-0.5, L 0-2, MU 0-0.3, T 0.25-30): relative error
-%   below 2e-13 on the real axis (-5 <= u <= -0.02) and 2e-12 on the imaginary axis
-%   where the phase 2*SIGMA^2*|s|/KAPPA^2 is at least 1; 1e-10 down to phase 1e-2. Below
-%   that the angle of the logarithm, taken from acos, loses digits: up to 4e-7 by phase
-%   1e-4 and 3e-5 below 1e-6, absolute as much as relative since |Phi| is near 1 there.
-%   Fourier inversion meets this only in the narrow band |s| < 1e-2*KAPPA^2/(2*SIGMA^2);
-%   do not take moments or cumulants from values there (nor from CIRJUMP_LOGCF_C for |s|
-%   below about 1e-4). SIGMA = 0: within 1e-14 of the model. A SIGMA far below the
-%   realistic range (1e-160 to 1e-6) with U_IM > 0 is computed by the closed form as it
-%   stands and can be far off (|Phi| up to 10^3 was seen); pass SIGMA = 0 for a model
-%   without diffusion.
+%   below 2e-13 on the real axis (-5 <= u <= -0.02), 5e-12 on the imaginary axis at
+%   phase >= 1, and 1e-10 at most anywhere else (the guard's margin), SIGMA = 0 and
+%   tiny SIGMA included.
 %
 %   Threads: CIRJUMP_NUM_THREADS, read at every call: unset or 1 starts no thread; N lets
 %   a large call use up to N threads, 0 one per hardware thread; small calls stay on one.

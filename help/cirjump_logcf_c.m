@@ -16,21 +16,32 @@
 %            first element of each is read, the rest is ignored.
 %   Outputs:
 %     PSI_RE, PSI_IM   M-by-1 real columns, real and imaginary parts of Psi(u).
-%   Where both |U_RE| and |U_IM| are below 1e-10, Psi is exactly 0 + 0i. Where the
-%   closed form would divide by zero because SIGMA^2 is 0 or 2*SIGMA^2*u vanishes
-%   against KAPPA^2, PSI is the exponent of the model without diffusion, as for
-%   CIRJUMP_CF_C; exp(Psi) is CIRJUMP_CF_C's value there too.
+%   Where both |U_RE| and |U_IM| are below 1e-10, Psi is exactly 0 + 0i. SIGMA = 0
+%   is the model without diffusion, as for CIRJUMP_CF_C; exp(Psi) is CIRJUMP_CF_C's
+%   value in the default mode.
 %   More than two outputs raise cirjump_logcf_c:tooManyOutputs.
 %
+%   Guarded results (the default) and full accuracy as for CIRJUMP_CF_C: the defined
+%   steps' bits where they can be trusted to 1e-9 absolute in Psi, a cancellation-free
+%   form elsewhere (small SIGMA against KAPPA*THETA, the jump term's singular set
+%   SIGMA^2 = 2*MU*(KAPPA - u*MU), acos angles near 0, the imaginary axis within 1e-3 of
+%   the origin), decided from the arguments alone; a trailing 'Accuracy', 'full' takes
+%   that form everywhere (within 2e-15 relative in Psi; only u = 0 skips it).
+%   'Accuracy', 'defined' is the default.
+%   Name and value are char row vectors compared without regard to case ('accuracy',
+%   'FULL'; in MATLAB a string such as "full" is not char: use single quotes); a pair
+%   given twice takes its last value. Anything else after the arguments (an unknown
+%   name, a name without a value, another value, a name or value that is not char)
+%   raises cirjump_logcf_c:badOption, naming what it got.
+%
 %   Accuracy (measured against a quadruple-precision reference over the parameter ranges
-%   of CIRJUMP_CF_C): the absolute error is that of log Phi in CIRJUMP_CF_C, so the
-%   relative error is small where Psi is not: 5e-10 on the imaginary axis at phase
-%   2*SIGMA^2*|s|/KAPPA^2 >= 1, 7e-11 on the real axis -5 <= u <= -0.02, but 4e-7 at
-%   phase 1e-2..1, 3e-2 at 1e-4..1e-2 and up to 10^2 below, where Re Psi can even come
-%   out positive (|Phi| > 1). Small real u loses digits to the cancellation in (g -
-%   KAPPA)/(2u): up to 2e-4 relative for |u| between 1e-9 and 1e-4. Do not take moments
-%   or cumulants from PSI for |U_IM| below about 1e-4 or small real u. SIGMA = 0: within
-%   1e-15 relative of the model.
+%   of CIRJUMP_CF_C): absolute error in Psi within 1e-10 at every point measured; the
+%   relative error is small where Psi is not: 2e-9 on the imaginary axis at phase
+%   2*SIGMA^2*|s|/KAPPA^2 >= 1, 7e-11 on the real axis -5 <= u <= -0.02, up to 3e-7 at
+%   phase 1e-4..1, and Re Psi <= 0 on the imaginary axis. Small real u in the default
+%   mode keeps the defined steps' cancellation in (g - KAPPA)/(2u), harmless in absolute
+%   terms but up to 2e-4 relative for |u| between 1e-9 and 1e-4: take moments or
+%   cumulants from 'Accuracy', 'full'.
 %
 %   Threads: CIRJUMP_NUM_THREADS, read at every call: unset or 1 starts no thread; N lets
 %   a large call use up to N threads, 0 one per hardware thread; small calls stay on one.

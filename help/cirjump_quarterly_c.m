@@ -24,10 +24,27 @@
 %             grids run on past their maturity. Rows with |U(i)| < 1e-10 are all 1.
 %   More than one output raises cirjump_quarterly_c:tooManyOutputs.
 %
+%   Guarded results (the default): the defined steps' bits for every name whose steps
+%   can be trusted to 1e-9 relative in V; a name with SIGMA (floored) small against
+%   KAPPA*THETA or near the jump term's singular set SIGMA^2 = 2*MU*(KAPPA - U*MU) (for
+%   U = -1 the defined steps gave survival probabilities of 0.41 for 0.74, or 12.7) is
+%   computed by a cancellation-free formulation at the same floored SIGMA, decided from
+%   its parameters alone. A U above KAPPA^2/(2*SIGMA^2) gives NaN, as the closed form's
+%   square root does. Full accuracy, a trailing 'Accuracy', 'full', computes every name
+%   by the cancellation-free form, with no floor on SIGMA (0 is the model without
+%   diffusion), and a U above KAPPA^2/(2*SIGMA^2) gives the finite value below the
+%   explosion time, Inf from it on; then only U = 0 itself gives its row of 1.
+%   'Accuracy', 'defined' is the default.
+%   Name and value are char row vectors compared without regard to case ('accuracy',
+%   'FULL'; in MATLAB a string such as "full" is not char: use single quotes); a pair
+%   given twice takes its last value. Anything else after the arguments (an unknown
+%   name, a name without a value, another value, a name or value that is not char)
+%   raises cirjump_quarterly_c:badOption, naming what it got.
+%
 %   Accuracy (measured against a quadruple-precision reference, -5 <= U <= -0.02, T up
-%   to 30): relative error below 5e-12 for SIGMA >= 1e-2 and 3e-11 for SIGMA down to
-%   1e-3; below, it grows like eps*KAPPA*THETA/SIGMA^2: 3e-9 at 1e-4..1e-3, 4e-7 at
-%   1e-5..1e-4. SIGMA = 0, used as 1e-5, lies within 1e-6 of the model without diffusion.
+%   to 30): relative error below 5e-12 for SIGMA >= 1e-2 and 1e-10 at most below (the
+%   guard's margin); SIGMA = 0, used as 1e-5 by default, lies within 2e-7 of the model
+%   without diffusion. Full accuracy: within 1e-15 relative.
 %
 %   Threads: CIRJUMP_NUM_THREADS, read at every call: unset or 1 starts no thread; N lets
 %   a large call use up to N threads, 0 one per hardware thread; small calls stay on one.

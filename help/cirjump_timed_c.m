@@ -24,10 +24,27 @@
 %     V       m-by-n, V(i, j) = M_i(TIMES(i, j)); a time of 0 gives exactly 1.
 %   More than one output raises cirjump_timed_c:tooManyOutputs.
 %
+%   Guarded results (the default): the defined steps' bits for every name whose steps
+%   can be trusted to 1e-9 relative in V; a name with SIGMA (floored) small against
+%   KAPPA*THETA or near the jump term's singular set SIGMA^2 = 2*MU*(KAPPA - U*MU) (for
+%   U = -1 the defined steps gave survival probabilities of 0.41 for 0.74, or 12.7) is
+%   computed by a cancellation-free formulation at the same floored SIGMA, decided from
+%   its parameters alone. A U above KAPPA^2/(2*SIGMA^2) gives NaN, as the closed form's
+%   square root does. Full accuracy, a trailing 'Accuracy', 'full', computes every name
+%   by the cancellation-free form, with no floor on SIGMA (0 is the model without
+%   diffusion), and a U above KAPPA^2/(2*SIGMA^2) gives the finite value below the
+%   explosion time, Inf from it on; U = 0 gives its row of 1 in both modes.
+%   'Accuracy', 'defined' is the default.
+%   Name and value are char row vectors compared without regard to case ('accuracy',
+%   'FULL'; in MATLAB a string such as "full" is not char: use single quotes); a pair
+%   given twice takes its last value. Anything else after the arguments (an unknown
+%   name, a name without a value, another value, a name or value that is not char)
+%   raises cirjump_timed_c:badOption, naming what it got.
+%
 %   Accuracy (against a quadruple-precision reference, -5 <= U <= -0.02, times 0.01 to
-%   30): relative error below 3e-13 for SIGMA >= 1e-2, then 2e-11, 3e-9 and 3e-7 for
-%   SIGMA down to 1e-3, 1e-4 and 1e-5, growing like eps*KAPPA*THETA/SIGMA^2; SIGMA = 0,
-%   used as 1e-5, lies within 1e-6 of the model without diffusion.
+%   30): relative error below 3e-13 for SIGMA >= 1e-2 and 1e-10 at most below (the
+%   guard's margin); SIGMA = 0, used as 1e-5 by default, lies within 2e-7 of the model
+%   without diffusion. Full accuracy: within 1e-15 relative.
 %
 %   Threads: CIRJUMP_NUM_THREADS, read at every call: unset or 1 starts no thread; N lets
 %   a large call use up to N threads, 0 one per hardware thread; small calls stay on one.

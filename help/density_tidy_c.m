@@ -14,7 +14,8 @@
 %     STEP     grid spacing: only its first element is read.
 %   Output:
 %     TIDY     new array of the shape of DENSITY.
-%   More than one output raises density_tidy_c:tooManyOutputs.
+%   More than one output raises density_tidy_c:tooManyOutputs, an input
+%   past the last density_tidy_c:tooManyInputs.
 %
 %   Accuracy: clipping and the running minima move no value; the scaling is within 1e-14
 %   relative of exact (measured up to 100000 points), the rounding of the sum.

@@ -13,7 +13,8 @@
 %     X   factor value: only its first element is read.
 %   Output:
 %     P   (n+1)-by-1 column of probabilities.
-%   More than one output raises factor_default_pmf_c2:tooManyOutputs.
+%   More than one output raises factor_default_pmf_c2:tooManyOutputs, an input
+%   past the last factor_default_pmf_c2:tooManyInputs.
 %
 %   Accuracy (measured against the exact distribution in quadruple precision, up to 2000
 %   names): every count within the band is within 6e-15 relative of the exact

@@ -14,7 +14,8 @@
 %             error (grid_bin_index_c2:badShape).
 %   Output:
 %     IDX     COUNT-by-1 int32 column of bin indices in 0..n.
-%   More than one output raises grid_bin_index_c2:tooManyOutputs.
+%   More than one output raises grid_bin_index_c2:tooManyOutputs, an input
+%   past the last grid_bin_index_c2:tooManyInputs.
 %
 %   Accuracy: exact. Each grid point is the one product j*H rounded to double, and each
 %   break is compared with its 3e-11 allowance as stated; no other rounding enters.

@@ -17,7 +17,8 @@
 %             places.
 %   Output:
 %     V       1-by-COUNT row of values.
-%   More than one output raises grid_poly3_c2:tooManyOutputs.
+%   More than one output raises grid_poly3_c2:tooManyOutputs, an input
+%   past the last grid_poly3_c2:tooManyInputs.
 %
 %   Accuracy (measured against the same cubics in quadruple precision): within 2.1e-16
 %   times the sum of the absolute values of the cubic's terms at the point, so relative

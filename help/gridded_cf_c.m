@@ -22,7 +22,8 @@
 %                point within 3e-11 below an inner break uses the piece starting
 %                there.
 %                Octave returns a real row when every imaginary part is zero.
-%   More than one output raises gridded_cf_c:tooManyOutputs.
+%   More than one output raises gridded_cf_c:tooManyOutputs, an input
+%   past the last gridded_cf_c:tooManyInputs.
 %
 %   Accuracy (measured against the same curves evaluated in quadruple precision):
 %   relative error below 3e-16 for |I| <= 1 and 6e-15 for |R| <= 30, |I| <= 40; it grows

@@ -22,17 +22,41 @@
 %             there is no interval, or when every density value is 0.
 %   More than one output raises mixed_default_pmf3:tooManyOutputs.
 %
-%   Accuracy (measured against an exact finite sum for a gamma factor): the error is set
-%   by the rule and the grid down to a floor of about 4e-7 relative per count (5e-8 in
-%   total variation), which is the fourth-order Taylor polynomial standing for exp(-y)
-%   below y = 0.1: one-signed, slightly too few defaults. With a smooth density, the
-%   5-point rule reaches that floor with intervals of about one standard deviation of
-%   the factor; the 4-point rule is at 5e-6 there and needs a quarter of that width, the
-%   3-point rule 4e-4; 2 points with intervals of a quarter standard deviation are still
-%   at 8e-5. Cover the whole density: mass beyond the last break is lost and the rest
-%   renormalised. A density singular at 0 (gamma shape below 1) needs graded breaks,
-%   such as BREAKS = XMAX*((0:G)/G).^8, which took a shape-0.5 gamma from 9e-2 to 4e-7
-%   relative with 5 points x 64 intervals.
+%   Option: P = MIXED_DEFAULT_PMF3(A, W, BREAKS, DENS, 'Accuracy', 'full')
+%   takes exp(-A(i)*x) itself at every node, where the defined steps take its Taylor
+%   polynomial below A(i)*x = 0.1: the floor of that polynomial (5e-8 in total
+%   variation) is gone and the rule and the grid are all that is left (see Accuracy).
+%   'Accuracy', 'defined', the default, gives the defined results, bit for bit those of
+%   the call without the option. Name and value are char row vectors, compared
+%   without regard to case ('accuracy', 'FULL'; in MATLAB a string such as "full" is
+%   not char: use single quotes). A pair given twice takes its last value. Anything
+%   else after the arguments (an unknown name, a name without a value, another value,
+%   a name or value that is not char) raises mixed_default_pmf3:badOption,
+%   naming what it got.
+%
+%   Accuracy (measured against an exact finite sum for a gamma factor, and against a
+%   long-double Gauss-Legendre reference for portfolios of 10 to 300 names with sum(A)
+%   from 1 to 200): the error is set by the rule and the grid down to a floor of about
+%   4e-7 relative per count (5e-8 in total variation), which is the fourth-order Taylor
+%   polynomial standing for exp(-y) below y = 0.1: one-signed, slightly too few
+%   defaults. With 'Accuracy', 'full' that floor falls to rounding (2e-14 in total
+%   variation); only counts so far in the tail (P near 1e-10) that the truncation band of
+%   the conditional distribution drops them at some nodes keep relative errors up to
+%   6e-8. The integrand varies on the scale of the factor's standard deviation SD and,
+%   since the conditional distribution moves by about sum(A) defaults per unit of the
+%   factor, on the scale 1/sum(A): whichever is smaller sets the intervals. With a
+%   smooth density the 5-point rule reaches the defined floor with intervals of at most
+%   min(SD/2, 2/sum(A)), the 4-point rule with min(SD/4, 1/sum(A)), the 3-point rule
+%   with min(SD/8, 1/(4*sum(A))); 2 points with intervals of a quarter standard
+%   deviation are still at 8e-5. In full accuracy the 5-point rule reaches 1e-13 in
+%   total variation with min(SD/8, 1/(2*sum(A))). Intervals of one standard deviation
+%   fail when sum(A)*SD is large: 100 names with sum(A) = 124.5 under a factor of SD 0.5
+%   are off by 2e-2 relative at SD/4, 2e-3 at SD/8, and at the floor only from
+%   2/sum(A) = SD/31. Cover the whole density: mass beyond the last break is lost and the
+%   rest renormalised. A density singular at 0 (gamma shape below 1) needs graded
+%   breaks, such as BREAKS = XMAX*((0:G)/G).^8, which took a shape-0.5 gamma from 9e-2 to
+%   4e-7 relative with 5 points x 64 intervals (in either accuracy: the density's
+%   singularity sets that error).
 %
 %   Threads: CIRJUMP_NUM_THREADS, read at every call: unset or 1 starts no thread; N lets
 %   a large call use up to N threads, 0 one per hardware thread; small calls stay on one.

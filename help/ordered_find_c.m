@@ -11,7 +11,8 @@
 %   Outputs:
 %     FOUND  numel(A)-by-1 column of 1 and 0.
 %     POS    numel(A)-by-1 column of 1-based positions in B, 0 where not found.
-%   More than two outputs raise ordered_find_c:tooManyOutputs.
+%   More than two outputs raise ordered_find_c:tooManyOutputs, an input
+%   past the last ordered_find_c:tooManyInputs.
 %
 %   Accuracy: exact comparisons with an absolute allowance of 1e-10. Beyond about 1e6 in
 %   magnitude that is below the spacing of doubles, so only equal values match; values

@@ -9,7 +9,8 @@
 %   A matrix for either is an error (ordered_merge_c:badShape).
 %   Output:
 %     U   K-by-1 column, K = numel(A) + numel(B) minus the pairs taken as one.
-%   More than one output raises ordered_merge_c:tooManyOutputs.
+%   More than one output raises ordered_merge_c:tooManyOutputs, an input
+%   past the last ordered_merge_c:tooManyInputs.
 %
 %   Accuracy: values are copied, never computed. The 1e-10 allowance is absolute: beyond
 %   about 1e6 in magnitude only equal values are merged; near zero, values within 1e-10

@@ -11,7 +11,8 @@
 %   A matrix for either is an error (preceding_index_c:badShape).
 %   Output:
 %     POSITION  q-by-1 column of whole numbers in 1..n.
-%   More than one output raises preceding_index_c:tooManyOutputs.
+%   More than one output raises preceding_index_c:tooManyOutputs, an input
+%   past the last preceding_index_c:tooManyInputs.
 %
 %   Accuracy: exact; indices from exact comparisons of the values as given.
 %

@@ -10,7 +10,8 @@
 %   A matrix for either is an error (rank_positions:badShape).
 %   Output:
 %     RANKS    q-by-1 column, each 1 or one of 1.5, 2.5, ..., n + 0.5.
-%   More than one output raises rank_positions:tooManyOutputs.
+%   More than one output raises rank_positions:tooManyOutputs, an input
+%   past the last rank_positions:tooManyInputs.
 %
 %   Accuracy: exact half-integer positions from exact comparisons with an absolute
 %   allowance of 1e-10 (below the spacing of doubles beyond about 1e6 in magnitude).

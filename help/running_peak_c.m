@@ -9,7 +9,8 @@
 %            the dimensions after the first, in memory order.
 %   Output:
 %     PEAK   array of the size of X (every dimension kept).
-%   More than one output raises running_peak_c:tooManyOutputs.
+%   More than one output raises running_peak_c:tooManyOutputs, an input
+%   past the last running_peak_c:tooManyInputs.
 %
 %   Accuracy: exact; every value is copied from X.
 %

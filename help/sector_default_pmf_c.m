@@ -19,7 +19,8 @@
 %   Output:
 %     P       (n+1)-by-1 column of probabilities.
 %   Shape errors raise sector_default_pmf_c:badShape; more than one output raises
-%   sector_default_pmf_c:tooManyOutputs.
+%   sector_default_pmf_c:tooManyOutputs, an input past YB
+%   sector_default_pmf_c:tooManyInputs.
 %
 %   Accuracy (measured against the exact mixture over every combination of sector
 %   factors in quadruple precision, up to 200 names and 4 sectors): every count within

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 namespace host::backend {
 
@@ -21,6 +22,12 @@ inline std::uint64_t cols(const mxArray* a) { return mxGetN(a); }
 inline std::uint64_t numel(const mxArray* a) { return mxGetNumberOfElements(a); }
 inline int class_id(const mxArray* a) { return static_cast<int>(mxGetClassID(a)); }
 inline bool is_sparse(const mxArray* a) { return mxIsSparse(a); }
+// Character k of a char array as a code unit: UTF-16 on the MATLAB interface, a byte on
+// Octave's (whose mxChar is char, signed on x86).
+inline unsigned char_unit(const mxArray* a, std::uint64_t k) {
+  using Unit = std::make_unsigned_t<mxChar>;
+  return static_cast<Unit>(mxGetChars(a)[k]);
+}
 
 inline mxArray* create_double(std::uint32_t m, std::uint32_t n, bool complex) {
   return mxCreateDoubleMatrix(static_cast<mwSize>(m), static_cast<mwSize>(n),

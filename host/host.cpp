@@ -178,10 +178,19 @@ void Call::fail(const char* reason, const char* fmt, ...) const {
   raise(reason, text);
 }
 
-void Call::need_inputs(int n) const {
+void Call::need_at_least(int n) const {
   if (nrhs_ < n)
     fail("notEnoughInputs", "%d input %s required, %d %s given.", n,
          n == 1 ? "argument is" : "arguments are", nrhs_, nrhs_ == 1 ? "was" : "were");
+}
+
+void Call::need_inputs(int n) const {
+  need_at_least(n);
+  // A host would otherwise drop the extra arguments without a word: a misplaced or
+  // misremembered argument must not go unnoticed.
+  if (nrhs_ > n)
+    fail("tooManyInputs", "it takes %d input %s; %d were given.", n,
+         n == 1 ? "argument" : "arguments", nrhs_);
 }
 
 void Call::outputs_at_most(int n) const {
@@ -263,6 +272,100 @@ void Call::fail_shape(const Arg& a, const char* reason, const char* fmt, ...) co
   std::vsnprintf(need, sizeof need, fmt, ap);
   va_end(ap);
   shape_error(a, reason, need);
+}
+
+namespace {
+
+// A char argument's text, for comparing and for quoting in messages.
+struct Text {
+  static constexpr std::uint64_t shown = 40;  // characters quoted before "..."
+  bool is_text = false;  // a char row vector, or a char array without elements
+  std::uint64_t length = 0;
+  char quoted[shown + 4] = {};  // printable ASCII as it is, anything else as '?'
+};
+
+Text text_of(const mxArray* a) {
+  Text t;
+  if (backend::class_id(a) != mxCHAR_CLASS || backend::ndims(a) > 2) return t;
+  const std::uint64_t k = backend::numel(a);
+  if (k != 0 && backend::rows(a) != 1) return t;
+  t.is_text = true;
+  t.length = k;
+  std::uint64_t i = 0;
+  for (; i < k && i < Text::shown; ++i) {
+    const unsigned c = backend::char_unit(a, i);
+    t.quoted[i] = c >= 32 && c < 127 ? static_cast<char>(c) : '?';
+  }
+  if (k > Text::shown) std::snprintf(t.quoted + i, 4, "...");
+  return t;
+}
+
+// The text equals `word` (lower case ASCII) without regard to case.
+bool text_is(const mxArray* a, const Text& t, const char* word) {
+  std::uint64_t i = 0;
+  for (; word[i] != '\0'; ++i) {
+    if (i >= t.length) return false;
+    unsigned c = backend::char_unit(a, i);
+    if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
+    if (c != static_cast<unsigned char>(word[i])) return false;
+  }
+  return i == t.length;
+}
+
+// What an argument holds, for a message: "'full'" for text, else its dimensions and
+// class ("1-by-1 double", "2-by-3 char").
+void describe_argument(const mxArray* a, const Text& t, char* out, std::size_t len) {
+  if (t.is_text) {
+    std::snprintf(out, len, "'%s'", t.quoted);
+    return;
+  }
+  auto clamp = [](std::uint64_t d) {
+    return static_cast<std::uint32_t>(d > UINT32_MAX ? UINT32_MAX : d);
+  };
+  Arg shape{};
+  shape.rows = clamp(backend::rows(a));
+  shape.cols = clamp(backend::cols(a));
+  shape.array = a;
+  char dims[64];
+  describe_dims(shape, dims, sizeof dims);
+  std::snprintf(out, len, "%s %s%s", dims, backend::is_sparse(a) ? "sparse " : "",
+                class_name(backend::class_id(a)));
+}
+
+}  // namespace
+
+Accuracy Call::accuracy(int n) const {
+  need_at_least(n);
+  Accuracy accuracy = Accuracy::defined;
+  char got[96];
+  for (int slot = n; slot < nrhs_; slot += 2) {
+    const mxArray* name = argument(slot, "option name");
+    const Text t = text_of(name);
+    if (!t.is_text) {
+      describe_argument(name, t, got, sizeof got);
+      fail("badOption",
+           "argument %d must be an option name, a char row vector such as 'Accuracy'; it is "
+           "%s.", slot + 1, got);
+    }
+    if (!text_is(name, t, "accuracy"))
+      fail("badOption", "unknown option '%s' (argument %d); the one option is 'Accuracy'.",
+           t.quoted, slot + 1);
+    if (slot + 1 >= nrhs_)
+      fail("badOption", "option 'Accuracy' (argument %d) has no value; give 'full' or "
+           "'defined' after it.", slot + 1);
+    const mxArray* value = argument(slot + 1, "option value");
+    const Text v = text_of(value);
+    if (v.is_text && text_is(value, v, "full")) {
+      accuracy = Accuracy::full;
+    } else if (v.is_text && text_is(value, v, "defined")) {
+      accuracy = Accuracy::defined;
+    } else {
+      describe_argument(value, v, got, sizeof got);
+      fail("badOption", "option 'Accuracy' (argument %d) must be 'full' or 'defined'; it is %s.",
+           slot + 2, got);
+    }
+  }
+  return accuracy;
 }
 
 void Call::need_elements(const Arg& a, std::uint64_t n, const char* fmt, ...) const {

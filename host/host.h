@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "host_backend.h"
+#include "transforms/accuracy.h"
 
 #if defined(_WIN32)
 #define MEX_EXPORT __declspec(dllexport)
@@ -75,8 +76,19 @@ class Call {
   Call(const Call&) = delete;
   Call& operator=(const Call&) = delete;
 
-  // Raises <function>:notEnoughInputs unless at least n arguments were passed.
+  // For a function of n positional arguments and no options: raises
+  // <function>:notEnoughInputs unless at least n arguments were passed and
+  // <function>:tooManyInputs when more were.
   void need_inputs(int n) const;
+
+  // For a function of n positional arguments followed by the optional name-value pair
+  // 'Accuracy', 'full' | 'defined' (the default): raises <function>:notEnoughInputs unless
+  // at least n arguments were passed, then reads the pairs after them. Names and values
+  // are char row vectors compared without regard to case; a pair given twice takes its
+  // last value. Anything else there (an unknown name, a name without a value, a value
+  // other than 'full' or 'defined', an argument that is not char) raises
+  // <function>:badOption, whose message names the argument and what it holds.
+  Accuracy accuracy(int n) const;
 
   // Argument at position slot (0-based), which must be a full double array (complex
   // allowed: its imaginary part is ignored). `name` is how messages call it, e.g. "U_IM".
@@ -152,6 +164,7 @@ class Call {
   static constexpr int max_outputs = 4;
   static constexpr int max_scratch = 8;
 
+  void need_at_least(int n) const;
   const mxArray* argument(int slot, const char* name) const;
   void place(int slot, mxArray* a);
   void* take(std::uint64_t n, std::size_t size, bool zeroed) const;

@@ -105,6 +105,13 @@ Array sparse(std::size_t m, std::size_t n, std::size_t nzmax) {
   return Array(th_create_sparse(m, n, nzmax));
 }
 
+Array text(const std::string& s) {
+  mxArray* a = th_create(Char, s.empty() ? 0 : 1, s.size(), false);
+  mxChar* c = mxGetChars(a);
+  for (std::size_t i = 0; i < s.size(); ++i) c[i] = static_cast<unsigned char>(s[i]);
+  return Array(a);
+}
+
 std::string mex_dir() {
   const char* env = std::getenv("TH_MEX_DIR");
   return env != nullptr && *env != '\0' ? env : TH_DEFAULT_MEX_DIR;

@@ -64,6 +64,9 @@ Array scalar(double v);
 Array empty(std::size_t m, std::size_t n);  // double, m*n must be 0
 Array of_class(int cls, std::size_t m, std::size_t n);  // zero-filled, any class
 Array sparse(std::size_t m, std::size_t n, std::size_t nzmax);
+// A char row vector holding `s` (ASCII, one character per byte), as the host passes
+// 'text'; the empty text is 0-by-0, as '' is.
+Array text(const std::string& s);
 
 struct Result {
   bool ok = false;       // returned normally

@@ -266,6 +266,12 @@ TH_API double* mxGetPi(const mxArray* a) {
   return reinterpret_cast<double*>(checked(a, "mxGetPi")->im.data);
 }
 TH_API void* mxGetData(const mxArray* a) { return checked(a, "mxGetData")->re.data; }
+// Char data, as the host gives it: null for an array of any other class (or without
+// elements).
+TH_API mxChar* mxGetChars(const mxArray* a) {
+  const mxArray* p = checked(a, "mxGetChars");
+  return p->cls == mxCHAR_CLASS ? reinterpret_cast<mxChar*>(p->re.data) : nullptr;
+}
 TH_API size_t mxGetM(const mxArray* a) { return checked(a, "mxGetM")->m; }
 TH_API size_t mxGetN(const mxArray* a) { return checked(a, "mxGetN")->n; }
 TH_API size_t mxGetNumberOfElements(const mxArray* a) {

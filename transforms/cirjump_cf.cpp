@@ -1,8 +1,9 @@
 #include "transforms/cirjump_cf.h"
 
 #include <cmath>
-#include <complex>
 
+#include "transforms/cirjump_accurate.h"
+#include "transforms/cirjump_guard.h"
 #include "transforms/complex_ops.h"
 
 using namespace cplx;
@@ -127,67 +128,33 @@ bool exponent(double* o_re, double* o_im, double ure, double uim, double x0, dou
   return g_re == kappa && g_im == 0.0;
 }
 
-// (1 - e^-x) / x and (x - 1 + e^-x) / x^2, continuous through x = 0; the second by its
-// series where the direct form cancels.
-double phi1(double x) { return x == 0.0 ? 1.0 : -std::expm1(-x) / x; }
-
-double phi2(double x) {
-  if (std::fabs(x) >= 1.0) return (x + std::expm1(-x)) / (x * x);
-  double term = 0.5, sum = 0.0;  // (-x)^n / (n + 2)!
-  for (int n = 0; n < 26; ++n) {
-    sum += term;
-    term *= -x / (n + 3);
-  }
-  return sum;
-}
-
-// log(1 + w) - w, by its series near zero where the difference cancels.
-std::complex<double> log1p_minus(std::complex<double> w) {
-  if (std::abs(w) >= 0.5) return std::log(1.0 + w) - w;
-  std::complex<double> power = w * w, sum = 0.0;
-  for (int n = 2; n < 64; ++n) {
-    sum += (n % 2 == 0 ? -1.0 : 1.0) * power / double(n);
-    power *= w;
-  }
-  return sum;
-}
-
-// The exponent of the model with sigma = 0, a deterministic intensity with jumps:
-// beta' = u - kappa beta and alpha' = kappa theta beta + l (1 / (1 - mu beta) - 1) solve to
-//   beta  = u T phi1(kappa T),
-//   alpha = kappa theta u T^2 phi2(kappa T)
-//           + l (c kappa T phi2(kappa T) + log1p_minus(-c phi1(kappa T))) / (kappa - mu u),
-// with c = mu u T (at kappa = mu u, where the quotient is 0 / 0, its limit). No step
-// divides by sigma, kappa or u, and the jump term meets no branch cut from t = 0 to T.
-void exponent_without_volatility(double* o_re, double* o_im, double ure, double uim, double x0,
-                                 double kappa, double theta, double l, double mu, double T) {
-  const std::complex<double> u(ure, uim);
-  const double x = kappa * T, p1 = phi1(x), p2 = phi2(x);
-  std::complex<double> psi = u * (T * p1 * x0) + u * (kappa * theta * T * T * p2);
-  if (l != 0.0 && mu != 0.0) {
-    const std::complex<double> c = mu * T * u, pole = kappa - mu * u;
-    if (pole == 0.0)  // mu beta = 1 - e^(-kappa t): the integrand is e^(kappa t) - 1
-      psi += l * T * x * phi2(-x);
-    else
-      psi += l * (c * (x * p2) + log1p_minus(-c * p1)) / pole;
-  }
-  *o_re = psi.real();
-  *o_im = psi.imag();
-}
-
-// With sigma = 0 the steps above divide by zero (d1 = 0, so the first coefficient is
+// The defined steps where they can be trusted to 1e-9 in Psi, the cancellation-free form
+// elsewhere (a choice made from the inputs alone, the same on every build).
+//
+// With sigma = 0 the steps divide by zero (d1 = 0, so the first coefficient is
 // -(c1 + d1) kappa theta / 0) and give NaN, although the model is sound there. The same
 // happens with sigma > 0 whenever 2 sigma^2 u is lost against kappa^2 in g: for a real u
 // when it is below rounding, for a complex u when the angle of kappa^2 - 2 sigma^2 u is
-// below the resolution of acos near 1 (about 1.5e-8), and g comes out exactly kappa. There
-// the volatility's effect is beyond what the steps resolve, and where that NaN or
-// infinity comes from finite inputs the exponent is the sigma = 0 model's own closed form.
-// Taking the steps at a floor such as 1e-5 instead is no remedy: there the logarithms'
-// arguments sit within rounding of the positive real axis, and the results are NaN or far
-// from the model. Every input whose steps give a finite value keeps that value.
+// below the resolution of acos near 1 (about 1.5e-8), and g comes out exactly kappa.
+// Inside the model the guard takes all of these; outside it (Re u > 0, kappa <= 0, ...),
+// where that NaN or infinity comes from finite inputs, the cancellation-free form is the
+// answer too. Every other input keeps the steps' value.
 void exponent_at(double* o_re, double* o_im, const double* u_re, const double* u_im,
                  const double* x0, const double* kappa, const double* theta,
                  const double* sigma, const double* l, const double* mu, const double* T) {
+  // The quick test inline first (most elements of realistic inputs pass it); the same
+  // decision as cirjump_defined_untrusted, which runs it again before its estimate.
+  const bool quick = *u_re <= 0.0 && *u_re > -HUGE_VAL && std::fabs(*u_im) < HUGE_VAL &&
+                     !(*u_re == 0.0 && std::fabs(*u_im) < 1e-3) &&
+                     guard::in_model(*x0, *kappa, *theta, *sigma, *l, *mu, *T) &&
+                     guard::passes_screen(*u_re, *u_im, *x0, *kappa, *theta, *sigma * *sigma,
+                                          *l, *mu, *T, guard::tolerance);
+  if (!quick &&
+      cirjump_defined_untrusted(*u_re, *u_im, *x0, *kappa, *theta, *sigma, *l, *mu, *T)) {
+    cirjump_exponent_accurate(o_re, o_im, *u_re, *u_im, *x0, *kappa, *theta, *sigma * *sigma,
+                              *l, *mu, *T);
+    return;
+  }
   const bool volatility_lost =
       exponent(o_re, o_im, *u_re, *u_im, *x0, *kappa, *theta, *sigma, *l, *mu, *T);
   if (std::isfinite(*o_re) && std::isfinite(*o_im)) return;
@@ -195,7 +162,8 @@ void exponent_at(double* o_re, double* o_im, const double* u_re, const double* u
   const double in[] = {*u_re, *u_im, *x0, *kappa, *theta, *sigma, *l, *mu, *T};
   for (double v : in)
     if (!std::isfinite(v)) return;
-  exponent_without_volatility(o_re, o_im, *u_re, *u_im, *x0, *kappa, *theta, *l, *mu, *T);
+  cirjump_exponent_accurate(o_re, o_im, *u_re, *u_im, *x0, *kappa, *theta, *sigma * *sigma, *l,
+                            *mu, *T);
 }
 
 }  // namespace
@@ -215,4 +183,22 @@ void cirjump_cf_c(double* out_re, double* out_im, const double* u_re, const doub
   double o_re, o_im;
   exponent_at(&o_re, &o_im, u_re, u_im, x0, kappa, theta, sigma, l, mu, T);
   exp_c(out_re, out_im, o_re, o_im);
+}
+
+void cirjump_logcf_full_c(double* out_re, double* out_im, const double* u_re, const double* u_im,
+                          const double* x0, const double* kappa, const double* theta,
+                          const double* sigma, const double* l, const double* mu,
+                          const double* T) {
+  cirjump_exponent_accurate(out_re, out_im, *u_re, *u_im, *x0, *kappa, *theta, *sigma * *sigma,
+                            *l, *mu, *T);
+}
+
+void cirjump_cf_full_c(double* out_re, double* out_im, const double* u_re, const double* u_im,
+                       const double* x0, const double* kappa, const double* theta,
+                       const double* sigma, const double* l, const double* mu, const double* T) {
+  double o_re, o_im;
+  cirjump_exponent_accurate(&o_re, &o_im, *u_re, *u_im, *x0, *kappa, *theta, *sigma * *sigma,
+                            *l, *mu, *T);
+  *out_re = std::exp(o_re) * std::cos(o_im);
+  *out_im = std::exp(o_re) * std::sin(o_im);
 }

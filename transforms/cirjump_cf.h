@@ -1,5 +1,7 @@
 // Closed-form transform E[exp(u * integral of X over [0, T])] of a jump-CIR intensity X,
-// for one complex argument u, and its exponent. Pointers address one element each: the
+// for one complex argument u, and its exponent: the defined steps, except at elements
+// where they cannot be trusted to 1e-9 in the exponent, which take the cancellation-free
+// form (the guard of transforms/cirjump_accurate.h). Pointers address one element each: the
 // argument's parts and the outputs at element i, the parameters at their first element.
 #pragma once
 
@@ -14,6 +16,16 @@ void cirjump_cf_c(double* out_re, double* out_im, const double* u_re, const doub
 void cirjump_logcf_c(double* out_re, double* out_im, const double* u_re, const double* u_im,
                      const double* x0, const double* kappa, const double* theta,
                      const double* sigma, const double* l, const double* mu, const double* T);
+
+// Full accuracy: the cancellation-free form for every element (transforms/cirjump_accurate.h),
+// sigma = 0 the model without diffusion. The same arguments as above.
+void cirjump_cf_full_c(double* out_re, double* out_im, const double* u_re, const double* u_im,
+                       const double* x0, const double* kappa, const double* theta,
+                       const double* sigma, const double* l, const double* mu, const double* T);
+void cirjump_logcf_full_c(double* out_re, double* out_im, const double* u_re, const double* u_im,
+                          const double* x0, const double* kappa, const double* theta,
+                          const double* sigma, const double* l, const double* mu,
+                          const double* T);
 
 // Both gateways skip the kernel, which would divide by 2u, when both parts of u are
 // within this bound of zero (strictly; a NaN part is never near the origin).

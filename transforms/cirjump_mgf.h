@@ -8,6 +8,11 @@
 #include <cmath>
 #include <cstdint>
 
+#include "transforms/accuracy.h"
+
+// The floored volatility of the defined steps.
+inline double mgf_floored(double sigma) { return sigma > 1e-5 ? sigma : 1e-5; }
+
 // Constants of one name, fixed before its time loop. c1 + d1 and c2 + d2 are kept as
 // formed here; the time loop divides by them as they stand.
 struct MgfName {
@@ -19,7 +24,7 @@ struct MgfName {
 // 2 * s^2 * u is (2 * (s * s)) * u, A2 is (l * (...)) / ((-gamma * c2) * d2), A3 is
 // ((l / c2) - l) + (kappa * theta) / c1.
 inline MgfName mgf_name(double kappa, double theta, double sigma, double l, double mu, double u) {
-  const double s = sigma > 1e-5 ? sigma : 1e-5;
+  const double s = mgf_floored(sigma);
   MgfName k;
   k.gamma = std::sqrt(kappa * kappa - 2.0 * (s * s) * u);
   k.c1 = (k.gamma + kappa) / (2.0 * u);
@@ -62,18 +67,36 @@ inline void mgf_chunk(const MgfName& k, const double* t, int n, double x0, doubl
   }
 }
 
+// How one name's row is computed: by the defined steps (mgf_name, mgf_chunk), or by the
+// cancellation-free form at s2 = s^2, with s the floored volatility in the defined mode
+// (a name the guard of transforms/cirjump_accurate.h does not trust) and sigma itself
+// with full accuracy.
+struct MgfRow {
+  bool accurate;
+  double s2;
+};
+MgfRow mgf_row(double u, double kappa, double theta, double sigma, double l, double mu,
+               Accuracy accuracy);
+
+// V at the n times t[c] of one name by the cancellation-free form.
+void mgf_accurate(const MgfRow& r, double u, double x0, double kappa, double theta, double l,
+                  double mu, const double* t, int n, double* v);
+
 // V(i, j) at out[i + m*j] for t = grid_start[i] + 0.25 * j, j < ncols. A name whose u
 // lies strictly inside (-1e-10, 1e-10) gets a row of 1.0 whatever its parameters.
 void cirjump_quarterly_c(const double* x0, const double* grid_start, const double* kappa,
                          const double* theta, const double* sigma, const double* l,
                          const double* mu, double* out, std::int32_t m, std::int32_t ncols,
-                         const double* u);
+                         const double* u, Accuracy accuracy);
 
 // V(i, j) at out[i + m*j] for t = times[i + m*j], j < n. Every u goes through the closed
-// form except u == 0 exactly, where it is 0/0 and the row is its true value 1.0.
+// form except u == 0 exactly, where it is 0/0 and the row is its true value 1.0. With
+// Accuracy::full every row but u == 0 takes the cancellation-free form, with no floor on
+// sigma; for cirjump_quarterly_c the band is then u == 0 alone too.
 void cirjump_timed_c(const double* x0, const double* times, const double* kappa,
                      const double* theta, const double* sigma, const double* l, const double* mu,
-                     double* out, const double* u, std::int32_t m, std::int32_t n);
+                     double* out, const double* u, std::int32_t m, std::int32_t n,
+                     Accuracy accuracy);
 
 // The same with the names (and, for few names, their times) shared out over up to
 // `workers` threads (1: the calling thread only; 0: one per hardware thread). Every
@@ -81,17 +104,18 @@ void cirjump_timed_c(const double* x0, const double* times, const double* kappa,
 void cirjump_quarterly_parallel(const double* x0, const double* grid_start, const double* kappa,
                                 const double* theta, const double* sigma, const double* l,
                                 const double* mu, double* out, std::int32_t m,
-                                std::int32_t ncols, const double* u, unsigned workers);
+                                std::int32_t ncols, const double* u, Accuracy accuracy,
+                                unsigned workers);
 void cirjump_timed_parallel(const double* x0, const double* times, const double* kappa,
                             const double* theta, const double* sigma, const double* l,
                             const double* mu, double* out, const double* u, std::int32_t m,
-                            std::int32_t n, unsigned workers);
+                            std::int32_t n, Accuracy accuracy, unsigned workers);
 // cirjump_timed_parallel over row-major m-by-n TIMES and OUT (name i's times contiguous,
 // at times[i * n + j]), as a host with C-ordered arrays holds them; the same values.
 void cirjump_timed_rows_parallel(const double* x0, const double* times, const double* kappa,
                                  const double* theta, const double* sigma, const double* l,
                                  const double* mu, double* out, const double* u, std::int32_t m,
-                                 std::int32_t n, unsigned workers);
+                                 std::int32_t n, Accuracy accuracy, unsigned workers);
 
 // How the per-name transforms cut their work: units of one name by up to mgf_block_columns
 // times, a worker for every mgf_cells_per_worker name-by-time cells (about 40 ns each).

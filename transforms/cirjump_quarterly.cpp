@@ -10,21 +10,27 @@ struct Quarterly {
   const double *x0, *grid_start, *kappa, *theta, *sigma, *l, *mu, *u;
   double* out;
   std::size_t rows;
+  Accuracy accuracy;
 
   // Names i0 .. i1-1 at grid columns j_begin .. j_end-1.
   void block(std::int32_t i0, std::int32_t i1, std::int32_t j_begin, std::int32_t j_end) const {
     for (std::int32_t i = i0; i < i1; ++i) {
       double* row = out + i;
-      if (-1e-10 < u[i] && u[i] < 1e-10) {
+      if (accuracy == Accuracy::full ? u[i] == 0.0 : -1e-10 < u[i] && u[i] < 1e-10) {
         for (std::int32_t j = j_begin; j < j_end; ++j) row[rows * j] = 1.0;
         continue;
       }
-      const MgfName k = mgf_name(kappa[i], theta[i], sigma[i], l[i], mu[i], u[i]);
+      const MgfRow r = mgf_row(u[i], kappa[i], theta[i], sigma[i], l[i], mu[i], accuracy);
+      const MgfName k = r.accurate ? MgfName{} : mgf_name(kappa[i], theta[i], sigma[i], l[i],
+                                                          mu[i], u[i]);
       double t[kMgfChunk], v[kMgfChunk];
       for (std::int32_t j0 = j_begin; j0 < j_end; j0 += kMgfChunk) {
         const int n = j_end - j0 < kMgfChunk ? j_end - j0 : kMgfChunk;
         for (int c = 0; c < n; ++c) t[c] = grid_start[i] + 0.25 * (j0 + c);
-        mgf_chunk(k, t, n, x0[i], v);
+        if (r.accurate)
+          mgf_accurate(r, u[i], x0[i], kappa[i], theta[i], l[i], mu[i], t, n, v);
+        else
+          mgf_chunk(k, t, n, x0[i], v);
         for (int c = 0; c < n; ++c) row[rows * (j0 + c)] = v[c];
       }
     }
@@ -36,23 +42,25 @@ struct Quarterly {
 void cirjump_quarterly_c(const double* x0, const double* grid_start, const double* kappa,
                          const double* theta, const double* sigma, const double* l,
                          const double* mu, double* out, std::int32_t m, std::int32_t ncols,
-                         const double* u) {
+                         const double* u, Accuracy accuracy) {
   const std::size_t rows = m > 0 ? static_cast<std::size_t>(m) : 0;
-  const Quarterly q{x0, grid_start, kappa, theta, sigma, l, mu, u, out, rows};
+  const Quarterly q{x0, grid_start, kappa, theta, sigma, l, mu, u, out, rows, accuracy};
   q.block(0, m, 0, ncols);
 }
 
 void cirjump_quarterly_parallel(const double* x0, const double* grid_start, const double* kappa,
                                 const double* theta, const double* sigma, const double* l,
                                 const double* mu, double* out, std::int32_t m,
-                                std::int32_t ncols, const double* u, unsigned workers) {
+                                std::int32_t ncols, const double* u, Accuracy accuracy,
+                                unsigned workers) {
   if (m <= 0 || ncols <= 0) return;
   const std::uint64_t cells = static_cast<std::uint64_t>(m) * static_cast<std::uint64_t>(ncols);
   const unsigned w = par::plan(workers, cells, mgf_cells_per_worker);
   if (w <= 1) {
-    cirjump_quarterly_c(x0, grid_start, kappa, theta, sigma, l, mu, out, m, ncols, u);
+    cirjump_quarterly_c(x0, grid_start, kappa, theta, sigma, l, mu, out, m, ncols, u, accuracy);
     return;
   }
-  const Quarterly q{x0, grid_start, kappa, theta, sigma, l, mu, u, out, static_cast<std::size_t>(m)};
+  const Quarterly q{x0,  grid_start, kappa, theta, sigma, l, mu, u, out, static_cast<std::size_t>(m),
+                    accuracy};
   for_name_blocks(q, m, ncols, w);
 }

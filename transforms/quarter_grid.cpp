@@ -25,8 +25,9 @@ void cirjump_grid_starts(double* grid_start, const double* T, std::uint32_t m) {
 void cirjump_quarterly_grid(const double* x0, const double* kappa, const double* theta,
                             const double* sigma, const double* l, const double* mu,
                             const double* T, const double* u, double* out, std::uint32_t m,
-                            std::int32_t ncols, double* grid_start, unsigned workers) {
+                            std::int32_t ncols, double* grid_start, Accuracy accuracy,
+                            unsigned workers) {
   cirjump_grid_starts(grid_start, T, m);
   cirjump_quarterly_parallel(x0, grid_start, kappa, theta, sigma, l, mu, out,
-                             static_cast<std::int32_t>(m), ncols, u, workers);
+                             static_cast<std::int32_t>(m), ncols, u, accuracy, workers);
 }

@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "transforms/accuracy.h"
+
 // Element i < m of a vector and its stride in doubles: 1 for separate arrays of parts, 2
 // for interleaved complex values, 0 for one value taken by every element.
 struct Strided {
@@ -25,15 +27,18 @@ struct StridedIn {
 };
 
 // out[i] for i < m: the transform at u_re[i] + i u_im[i], or 1 + 0i (cf) / 0 + 0i (logcf)
-// where both parts of u lie within the near-origin band. Parameters at element 0.
+// where both parts of u lie within the near-origin band. Parameters at element 0. With
+// Accuracy::full every element goes through the cancellation-free form, and only u = 0
+// itself gets the origin's value.
 void cirjump_cf_vector(Strided out_re, Strided out_im, StridedIn u_re, StridedIn u_im,
                        const double* x0, const double* kappa, const double* theta,
                        const double* sigma, const double* l, const double* mu, const double* T,
-                       std::uint32_t m, unsigned workers);
+                       std::uint32_t m, Accuracy accuracy, unsigned workers);
 void cirjump_logcf_vector(Strided out_re, Strided out_im, StridedIn u_re, StridedIn u_im,
                           const double* x0, const double* kappa, const double* theta,
                           const double* sigma, const double* l, const double* mu,
-                          const double* T, std::uint32_t m, unsigned workers);
+                          const double* T, std::uint32_t m, Accuracy accuracy,
+                          unsigned workers);
 
 // About 300 ns an element: a worker for every 512 elements at most, some 150 us of work
 // against a thread start of 15 to 25 us (more on a loaded machine: at 256 a worker, calls
@@ -55,7 +60,8 @@ void cirjump_grid_starts(double* grid_start, const double* T, std::uint32_t m);
 void cirjump_quarterly_grid(const double* x0, const double* kappa, const double* theta,
                             const double* sigma, const double* l, const double* mu,
                             const double* T, const double* u, double* out, std::uint32_t m,
-                            std::int32_t ncols, double* grid_start, unsigned workers);
+                            std::int32_t ncols, double* grid_start, Accuracy accuracy,
+                            unsigned workers);
 
 // Elements gridded_cf for `count` points needs in each of its two scratch arrays: the
 // values of both cubics, and the piece index of every point on both.

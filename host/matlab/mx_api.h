@@ -11,6 +11,9 @@ typedef struct mxArray_tag mxArray;
 
 typedef enum { mxREAL = 0, mxCOMPLEX = 1 } mxComplexity;
 
+// A character of a char array: one UTF-16 code unit.
+typedef char16_t mxChar;
+
 typedef enum {
   mxUNKNOWN_CLASS = 0,
   mxCELL_CLASS = 1,
@@ -34,6 +37,7 @@ typedef enum {
 double* mxGetPr(const mxArray* a);
 double* mxGetPi(const mxArray* a);
 void* mxGetData(const mxArray* a);
+mxChar* mxGetChars(const mxArray* a);
 size_t mxGetM(const mxArray* a);
 size_t mxGetN(const mxArray* a);
 size_t mxGetNumberOfElements(const mxArray* a);

@@ -1,4 +1,4 @@
-from typing import Any, Final, Sequence, Tuple, Union
+from typing import Any, Final, Literal, Sequence, Tuple, Union
 
 import numpy as np
 from numpy.typing import ArrayLike, NDArray
@@ -10,6 +10,7 @@ FUNCTIONS: Final[Tuple[str, ...]]
 # (ArrayLike would admit strings and complex values, which the functions refuse).
 _Real = Union[float, int, np.floating[Any], np.integer[Any]]
 _Number = Union[_Real, Sequence[_Real], NDArray[np.floating[Any]], NDArray[np.integer[Any]]]
+_Accuracy = Literal["defined", "full"]
 
 class Error(ValueError):
     reason: str
@@ -20,19 +21,23 @@ class ArgumentTypeError(Error, TypeError): ...
 # Jump-CIR transforms
 def cirjump_cf_c(u: ArrayLike, x0: _Number, kappa: _Number, theta: _Number, sigma: _Number,
                  l: _Number, mu: _Number, T: _Number,
-                 *, workers: Union[int, None] = ...) -> NDArray[np.complex128]: ...
+                 *, workers: Union[int, None] = ...,
+                 accuracy: _Accuracy = ...) -> NDArray[np.complex128]: ...
 def cirjump_logcf_c(u: ArrayLike, x0: _Number, kappa: _Number, theta: _Number,
                     sigma: _Number, l: _Number, mu: _Number,
                     T: _Number,
-                    *, workers: Union[int, None] = ...) -> NDArray[np.complex128]: ...
+                    *, workers: Union[int, None] = ...,
+                    accuracy: _Accuracy = ...) -> NDArray[np.complex128]: ...
 def cirjump_quarterly_c(x0: ArrayLike, kappa: ArrayLike, theta: ArrayLike, sigma: ArrayLike,
                         l: ArrayLike, mu: ArrayLike, T: ArrayLike,
                         u: ArrayLike,
-                        *, workers: Union[int, None] = ...) -> NDArray[np.float64]: ...
+                        *, workers: Union[int, None] = ...,
+                        accuracy: _Accuracy = ...) -> NDArray[np.float64]: ...
 def cirjump_timed_c(x0: ArrayLike, kappa: ArrayLike, theta: ArrayLike, sigma: ArrayLike,
                     l: ArrayLike, mu: ArrayLike, u: ArrayLike,
                     times: ArrayLike,
-                    *, workers: Union[int, None] = ...) -> NDArray[np.float64]: ...
+                    *, workers: Union[int, None] = ...,
+                    accuracy: _Accuracy = ...) -> NDArray[np.float64]: ...
 def gridded_cf_c(h: _Number, count: _Number, breaks_re: ArrayLike, coefs_re: ArrayLike,
                  breaks_im: ArrayLike, coefs_im: ArrayLike,
                  *, workers: Union[int, None] = ...) -> NDArray[np.complex128]: ...
@@ -43,7 +48,8 @@ def sector_default_pmf_c(a: ArrayLike, w: ArrayLike, x: _Number, sector: ArrayLi
                          c: ArrayLike, ya: ArrayLike, yb: ArrayLike) -> NDArray[np.float64]: ...
 def mixed_default_pmf3(a: ArrayLike, w: ArrayLike, breaks: ArrayLike,
                        dens: ArrayLike,
-                       *, workers: Union[int, None] = ...) -> NDArray[np.float64]: ...
+                       *, workers: Union[int, None] = ...,
+                       accuracy: _Accuracy = ...) -> NDArray[np.float64]: ...
 
 # Sorted-vector and curve utilities
 def grid_bin_index_c2(h: _Number, count: _Number, breaks: ArrayLike) -> NDArray[np.int32]: ...

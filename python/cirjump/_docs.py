@@ -16,6 +16,23 @@ The results are those of a fixed sequence of IEEE double operations (no fused
 multiply-add), bit for bit the results of the MATLAB and Octave extension of the same
 name."""
 
+_GUARD = """\
+Default results are the defined steps' bits wherever those can be trusted to 1e-9 in
+the exponent (relative in Phi or V). Elsewhere, decided from the arguments alone and
+the same on every build, a cancellation-free formulation of the same model takes over:
+small ``sigma`` against ``kappa theta``, the jump term's singular set
+``sigma**2 = 2 mu (kappa - u mu)`` (for survival curves, ``u = -1``, where the defined
+steps gave values such as 0.41 for 0.74, or 12.7), logarithm angles within the
+resolution of ``acos``, and the imaginary axis within 1e-3 of the origin. Realistic
+parameters (``sigma >= 0.01``) keep their bits almost everywhere: none of 20,000 points
+on the real axis, about 5 % on the plane, 0.02 % on the imaginary axis at phase
+``2 sigma**2 |s| / kappa**2 >= 1`` (the README's Accuracy section has the tables).
+Measured: within 1e-10 of the model in the exponent at every sampled point, with
+``|Phi| <= 1`` on the imaginary axis. The keyword ``accuracy='full'`` (default
+``'defined'``) takes the cancellation-free form for every element: within 2e-15
+relative in the exponent, ``sigma = 0`` the model without diffusion, no floor on
+``sigma`` in the real-argument transforms."""
+
 _CF_PARAMS = """\
 x0, kappa, theta, sigma, l, mu, T : float
     Initial intensity, mean-reversion speed, long-run mean, volatility, jump rate,
@@ -33,6 +50,14 @@ workers : int or None, optional
     past the hardware threads, raises :class:`cirjump.Error` (``badWorkers``), anything
     but an integer :class:`cirjump.ArgumentTypeError` (``badWorkers``)."""
 
+_ACCURACY = """\
+accuracy : {'defined', 'full'}, optional
+    Keyword only, as the MATLAB option ``'Accuracy'``: ``'defined'`` (the default) gives
+    the results of the MATLAB call without the option, bit for bit; ``'full'`` the most
+    accurate values the code gives for every element (see Notes).
+    Any other str raises :class:`cirjump.Error`, anything but a str
+    :class:`cirjump.ArgumentTypeError` (both ``badOption``)."""
+
 _NOT_NUMBER = """\
 cirjump.ArgumentTypeError
     ``notReal``, ``notDouble`` for complex or non-numeric arguments."""
@@ -47,7 +72,7 @@ cirjump.Error
 DOCS = {}
 
 DOCS["cirjump_cf_c"] = f"""\
-cirjump_cf_c(u, x0, kappa, theta, sigma, l, mu, T, *, workers=None)
+cirjump_cf_c(u, x0, kappa, theta, sigma, l, mu, T, *, workers=None, accuracy='defined')
 --
 
 Transform of the integrated jump-CIR intensity at complex arguments.
@@ -62,6 +87,7 @@ u : array_like, complex or real, 1-D
     intensity; ``u = -1`` gives ``E[exp(-integral lambda)]``.
 {_CF_PARAMS}
 {_WORKERS}
+{_ACCURACY}
 
 Returns
 -------
@@ -91,7 +117,12 @@ form. Where both parts of ``u`` are below 1e-10 in magnitude the result is exact
 ``1 + 0j``. ``sigma = 0`` is the model without diffusion: where the closed form would
 divide by zero (``sigma**2`` is 0, or ``2 sigma**2 u`` vanishes against ``kappa**2``),
 Phi is that model's own closed form. Other degenerate parameters give NaN in the
-affected elements. {_BITS}
+affected elements. With ``accuracy='full'`` only ``u = 0`` itself gives ``1 + 0j``
+without computing.
+
+{_GUARD}
+
+{_BITS}
 
 Examples
 --------
@@ -106,7 +137,7 @@ Examples
 """
 
 DOCS["cirjump_logcf_c"] = f"""\
-cirjump_logcf_c(u, x0, kappa, theta, sigma, l, mu, T, *, workers=None)
+cirjump_logcf_c(u, x0, kappa, theta, sigma, l, mu, T, *, workers=None, accuracy='defined')
 --
 
 Exponent of the jump-CIR integrated-intensity transform.
@@ -120,6 +151,7 @@ u : array_like, complex or real, 1-D
     Transform arguments (a real array has imaginary parts 0).
 {_CF_PARAMS}
 {_WORKERS}
+{_ACCURACY}
 
 Returns
 -------
@@ -145,7 +177,11 @@ Notes
 Psi is assembled from its pieces, not taken as ``log(Phi)``: its imaginary part is not
 folded into (-pi, pi] and grows smoothly with ``|u|``, which suits spline interpolation
 (see :func:`gridded_cf_c`). Where both parts of ``u`` are below 1e-10 in magnitude Psi is
-exactly ``0j``. {_BITS}
+exactly ``0j`` (with ``accuracy='full'``, only at ``u = 0``).
+
+{_GUARD}
+
+{_BITS}
 
 Examples
 --------
@@ -166,7 +202,7 @@ kappa, theta, sigma, l, mu : array_like, 1-D, length m
     are used as 1e-5), jump rate and mean jump size."""
 
 DOCS["cirjump_quarterly_c"] = f"""\
-cirjump_quarterly_c(x0, kappa, theta, sigma, l, mu, T, u, *, workers=None)
+cirjump_quarterly_c(x0, kappa, theta, sigma, l, mu, T, u, *, workers=None, accuracy='defined')
 --
 
 Per-name jump-CIR transform on quarter-year grids counted back from each maturity.
@@ -181,6 +217,7 @@ T : array_like, 1-D, length m
 u : array_like, 1-D, length m
     Real transform arguments; ``u = -1`` gives survival-type curves.
 {_WORKERS}
+{_ACCURACY}
 
 Returns
 -------
@@ -206,7 +243,14 @@ cirjump_cf_c : The transform of one intensity at complex u.
 Notes
 -----
 {_JCIR}
-``M = exp(alpha + beta x0)`` in closed form. {_BITS}
+``M = exp(alpha + beta x0)`` in closed form. In the default mode a real ``u`` above
+``kappa**2 / (2 s**2)`` (``s`` the floored volatility) gives NaN, as the closed form's
+square root does; with ``accuracy='full'`` it gives the finite value below the
+explosion time and ``inf`` from it on. The guard decides per name.
+
+{_GUARD}
+
+{_BITS}
 
 Examples
 --------
@@ -221,7 +265,7 @@ Examples
 """
 
 DOCS["cirjump_timed_c"] = f"""\
-cirjump_timed_c(x0, kappa, theta, sigma, l, mu, u, times, *, workers=None)
+cirjump_timed_c(x0, kappa, theta, sigma, l, mu, u, times, *, workers=None, accuracy='defined')
 --
 
 Per-name jump-CIR transform at given times.
@@ -240,6 +284,7 @@ times : array_like, 2-D, shape (m, n)
     Times in years, one row per name, in either memory order; they need not be sorted
     or positive.
 {_WORKERS}
+{_ACCURACY}
 
 Returns
 -------
@@ -262,6 +307,12 @@ cirjump_quarterly_c : The same closed form on quarter-year grids.
 Notes
 -----
 {_JCIR}
+In the default mode a real ``u`` above ``kappa**2 / (2 s**2)`` (``s`` the floored
+volatility) gives NaN; with ``accuracy='full'`` it gives the finite value below the
+explosion time and ``inf`` from it on. The guard decides per name.
+
+{_GUARD}
+
 {_BITS}
 
 Examples
@@ -455,7 +506,7 @@ Examples
 """
 
 DOCS["mixed_default_pmf3"] = f"""\
-mixed_default_pmf3(a, w, breaks, dens, *, workers=None)
+mixed_default_pmf3(a, w, breaks, dens, *, workers=None, accuracy='defined')
 --
 
 Unconditional default-count distribution by Gauss-Legendre quadrature over the factor.
@@ -474,6 +525,7 @@ dens : array_like, 2-D, shape (npts, G - 1)
     ``breaks[j] + (z_i + 1) / 2 (breaks[j + 1] - breaks[j])``; npts is 2 to 5. Either
     memory order.
 {_WORKERS}
+{_ACCURACY}
 
 Returns
 -------
@@ -496,7 +548,9 @@ Notes
 -----
 The conditional distribution at each node is that of :func:`factor_default_pmf_c2`
 (same truncation); for ``a[i] x < 0.1`` ``exp(-a[i] x)`` is taken from its fourth-order
-Taylor polynomial (error below ``(a[i] x)**5 / 120`` for ``0 <= a[i] x``). The quadrature error is that of the npts-point rule on each interval. {_BITS}
+Taylor polynomial (error below ``(a[i] x)**5 / 120`` for ``0 <= a[i] x``);
+``accuracy='full'`` takes ``exp`` itself there. The quadrature error is that of the
+npts-point rule on each interval. {_BITS}
 
 Examples
 --------

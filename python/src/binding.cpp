@@ -88,7 +88,8 @@ bool fail(PyObject* cls, const char* function, const char* reason, const char* f
 }
 
 bool parse(Args& a, const char* function, const char* const* names, int n,
-           PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames, bool takes_workers) {
+           PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames, bool takes_workers,
+           bool takes_accuracy) {
   a.function = function;
   if (nargs > n)
     return fail(type_error, function, "tooManyInputs", "takes %d arguments; %zd given.", n, nargs);
@@ -100,6 +101,10 @@ bool parse(Args& a, const char* function, const char* const* names, int n,
       if (key == nullptr) return false;
       if (takes_workers && std::strcmp(key, "workers") == 0) {
         a.workers = args[nargs + k];
+        continue;
+      }
+      if (takes_accuracy && std::strcmp(key, "accuracy") == 0) {
+        a.accuracy = args[nargs + k];
         continue;
       }
       int slot = -1;
@@ -152,6 +157,31 @@ bool workers(const Args& a, unsigned* out) {
   *out = n < static_cast<long long>(par::max_workers) ? static_cast<unsigned>(n)
                                                       : par::max_workers;
   return true;
+}
+
+bool accuracy(const Args& a, Accuracy* out) {
+  *out = Accuracy::defined;
+  PyObject* obj = a.accuracy;
+  if (obj == nullptr) return true;
+  if (!PyUnicode_Check(obj))
+    return fail(type_error, a.function, "badOption",
+                "accuracy must be 'full' or 'defined'; it is %s.", Py_TYPE(obj)->tp_name);
+  if (PyUnicode_CompareWithASCIIString(obj, "full") == 0) {
+    *out = Accuracy::full;
+    return true;
+  }
+  if (PyUnicode_CompareWithASCIIString(obj, "defined") == 0) return true;
+  // The message quotes what it got, its first 40 characters.
+  const Py_ssize_t length = PyUnicode_GetLength(obj);
+  Ref head(PyUnicode_Substring(obj, 0, length < 40 ? length : 40));
+  const char* text = head.get() == nullptr ? nullptr : PyUnicode_AsUTF8(head.get());
+  if (text == nullptr) {
+    PyErr_Clear();  // a str with lone surrogates: no UTF-8 to quote
+    text = "?";
+  }
+  return fail(value_error, a.function, "badOption",
+              "accuracy must be 'full' or 'defined'; it is '%s%s'.", text,
+              length > 40 ? "..." : "");
 }
 
 namespace {

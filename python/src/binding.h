@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "parallel/parallel.h"
+#include "transforms/accuracy.h"
 
 namespace py {
 
@@ -56,23 +57,29 @@ class Ref {
 };
 
 // One call's positional and keyword arguments matched to the function's parameter names,
-// and the keyword-only `workers` of the functions that can share out their work.
+// the keyword-only `workers` of the functions that can share out their work and the
+// keyword-only `accuracy` of those that offer full accuracy.
 struct Args {
   static constexpr int max = 9;
   PyObject* v[max] = {};
   PyObject* workers = nullptr;
+  PyObject* accuracy = nullptr;
   const char* function;
 };
 
 bool parse(Args& a, const char* function, const char* const* names, int n,
            PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames,
-           bool takes_workers = false);
+           bool takes_workers = false, bool takes_accuracy = false);
 
 // The threads a call may use, as scipy.fft counts them: absent or None is 1 (the calling
 // thread only, no thread started); N > 0 at most N; a negative value counts back from the
 // machine's hardware threads (-1 all of them, -2 all but one). 0, or a count that leaves
 // none, is a ValueError; anything but an integer or None a TypeError.
 bool workers(const Args& a, unsigned* out);
+
+// The accuracy a call asks for: absent is Accuracy::defined, the str 'full' or 'defined'
+// that mode; any other str is a ValueError, anything else a TypeError (reason badOption).
+bool accuracy(const Args& a, Accuracy* out);
 
 // A float64 view of an argument: `data` in place for an aligned contiguous float64 array,
 // else on a converted copy held by `owner`. rows/cols: shape of a 2-D array ((size, 1) for

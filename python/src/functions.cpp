@@ -48,6 +48,17 @@ static_assert(sizeof(npy_intp) == sizeof(double), "positions are written as doub
       !py::workers(a, &workers))                                                       \
   return nullptr
 
+// The same for a function that also takes the keyword-only `accuracy` (into `accuracy`).
+#define PARSE_WORKERS_ACCURACY(fn, ...)                                                 \
+  static const char* const names[] = {__VA_ARGS__};                                    \
+  Args a;                                                                              \
+  unsigned workers = 1;                                                                \
+  Accuracy accuracy = Accuracy::defined;                                               \
+  if (!py::parse(a, fn, names, static_cast<int>(sizeof names / sizeof names[0]), args, \
+                 nargs, kwnames, true, true) ||                                        \
+      !py::workers(a, &workers) || !py::accuracy(a, &accuracy))                        \
+  return nullptr
+
 // Scratch that is released on every path out of a function.
 template <class T>
 struct Scratch {
@@ -120,14 +131,17 @@ bool cubic_breaks(const Args& a, int slot, const char* name, Array& breaks) {
 
 using TransformVector = void (*)(Strided, Strided, StridedIn, StridedIn, const double*,
                                  const double*, const double*, const double*, const double*,
-                                 const double*, const double*, std::uint32_t, unsigned);
+                                 const double*, const double*, std::uint32_t, Accuracy,
+                                 unsigned);
 
 PyObject* complex_transform(const char* fn, TransformVector transform, PyObject* const* args,
                             Py_ssize_t nargs, PyObject* kwnames) {
   static const char* const names[] = {"u", "x0", "kappa", "theta", "sigma", "l", "mu", "T"};
   Args a;
   unsigned workers = 1;
-  if (!py::parse(a, fn, names, 8, args, nargs, kwnames, true) || !py::workers(a, &workers))
+  Accuracy accuracy = Accuracy::defined;
+  if (!py::parse(a, fn, names, 8, args, nargs, kwnames, true, true) ||
+      !py::workers(a, &workers) || !py::accuracy(a, &accuracy))
     return nullptr;
   static const double zero = 0.0;
   StridedIn u_re{nullptr, 1}, u_im{&zero, 0};
@@ -186,7 +200,7 @@ PyObject* complex_transform(const char* fn, TransformVector transform, PyObject*
   double* o = py::doubles(out.get());
   py::Released unlocked;
   transform({o, 2}, {o + 1, 2}, u_re, u_im, &p[0], &p[1], &p[2], &p[3], &p[4], &p[5], &p[6],
-            static_cast<std::uint32_t>(m), workers);
+            static_cast<std::uint32_t>(m), accuracy, workers);
   return unlocked.finish() ? out.release() : nullptr;
 }
 
@@ -209,7 +223,7 @@ bool per_name(const Args& a, int slot, const char* name, std::uint64_t m, Array&
 
 PyObject* quarterly(FASTCALL_ARGS) {
   static const char fn[] = "cirjump_quarterly_c";
-  PARSE_WORKERS(fn, "x0", "kappa", "theta", "sigma", "l", "mu", "T", "u");
+  PARSE_WORKERS_ACCURACY(fn, "x0", "kappa", "theta", "sigma", "l", "mu", "T", "u");
   Names k;
   if (!py::vector(a, 0, "x0", &k.x0) || !py::fits_int32(a, k.x0.size, "the number of names"))
     return nullptr;
@@ -234,13 +248,14 @@ PyObject* quarterly(FASTCALL_ARGS) {
   double* v = py::doubles(out.get());
   py::Released unlocked;
   cirjump_quarterly_grid(k.x0.data, k.kappa.data, k.theta.data, k.sigma.data, k.l.data,
-                         k.mu.data, k.T.data, k.u.data, v, mm, ncols, start.p, workers);
+                         k.mu.data, k.T.data, k.u.data, v, mm, ncols, start.p, accuracy,
+                         workers);
   return unlocked.finish() ? out.release() : nullptr;
 }
 
 PyObject* timed(FASTCALL_ARGS) {
   static const char fn[] = "cirjump_timed_c";
-  PARSE_WORKERS(fn, "x0", "kappa", "theta", "sigma", "l", "mu", "u", "times");
+  PARSE_WORKERS_ACCURACY(fn, "x0", "kappa", "theta", "sigma", "l", "mu", "u", "times");
   Names k;
   Array times;
   if (!py::vector(a, 0, "x0", &k.x0) || !py::fits_int32(a, k.x0.size, "the number of names"))
@@ -272,10 +287,10 @@ PyObject* timed(FASTCALL_ARGS) {
   py::Released unlocked;
   if (!by_rows)
     cirjump_timed_parallel(k.x0.data, times.data, k.kappa.data, k.theta.data, k.sigma.data,
-                           k.l.data, k.mu.data, v, k.u.data, mi, ni, workers);
+                           k.l.data, k.mu.data, v, k.u.data, mi, ni, accuracy, workers);
   else  // row i of a C-ordered matrix is one name's contiguous block of n times
     cirjump_timed_rows_parallel(k.x0.data, times.data, k.kappa.data, k.theta.data, k.sigma.data,
-                                k.l.data, k.mu.data, v, k.u.data, mi, ni, workers);
+                                k.l.data, k.mu.data, v, k.u.data, mi, ni, accuracy, workers);
   return unlocked.finish() ? out.release() : nullptr;
 }
 
@@ -392,7 +407,7 @@ PyObject* sector(FASTCALL_ARGS) {
 
 PyObject* mixed(FASTCALL_ARGS) {
   static const char fn[] = "mixed_default_pmf3";
-  PARSE_WORKERS(fn, "a", "w", "breaks", "dens");
+  PARSE_WORKERS_ACCURACY(fn, "a", "w", "breaks", "dens");
   Array la, w, breaks, dens;
   std::uint32_t n;
   if (!portfolio(a, la, w, &n) || !py::vector(a, 2, "breaks", &breaks) ||
@@ -420,7 +435,7 @@ PyObject* mixed(FASTCALL_ARGS) {
   double* d = py::doubles(out.get());
   py::Released unlocked;
   wrapper_loss_dist_parallel(d, la.data, w.data, breaks.data, dens.data, n, nbreaks, npts, p.p,
-                             k);
+                             accuracy, k);
   return unlocked.finish() ? out.release() : nullptr;
 }
 

@@ -158,7 +158,9 @@ std::vector<TransformRegion> transform_regions() {
                  std::move(logcf_limit), disc});
   };
   const std::string round = "rounding", round_psi = "rounding, growing with |Psi|",
-                    angle = "angle of the defined log near 1 (acos)";
+                    guard = "guard: defined steps kept within 1e-10 in Psi",
+                    guard_rel = "guard, against a small |Psi|",
+                    cancel_free = "the cancellation-free form (guarded)";
   add("real axis -5 <= u <= -0.02", 600,
       [&] { return TransformPoint{-log_uniform(g, 0.02, 5), 0, draw(g)}; }, 5e-13, round_psi,
       3e-10, "rounding against small |Psi|");
@@ -166,12 +168,14 @@ std::vector<TransformRegion> transform_regions() {
       [&] { return TransformPoint{-log_uniform(g, 1e-9, 1e-4), 0, draw(g)}; }, 1e-12, round,
       1e-3, "cancellation in d1 = (g - kappa)/2u");
   add("plane -5 <= Re u <= 0, |Im u| <= 50", 600,
-      [&] { return TransformPoint{uniform(g, -5, 0), uniform(g, -50, 50), draw(g)}; }, 2e-9,
-      round_psi, 2e-8, round);
+      [&] { return TransformPoint{uniform(g, -5, 0), uniform(g, -50, 50), draw(g)}; }, 1e-10,
+      guard, 2e-9, round);
   // On the imaginary axis u = i s, by the phase 2 sigma^2 |s| / kappa^2 of g, both signs.
   const double bands[][2] = {{1, 1e3}, {1e-2, 1}, {1e-4, 1e-2}, {1e-6, 1e-4}, {1e-9, 1e-6}};
-  const double cf_bounds[] = {1e-11, 5e-10, 2e-6, 3e-6, 3e-5};
-  const double logcf_bounds[] = {2e-9, 2e-6, 1e-1, 3e2, 3e2};
+  // Below phase 1 the guard takes the elements whose acos angle would cost more than
+  // about 1e-10 in Psi; those left keep the defined steps' error below that.
+  const double cf_bounds[] = {1e-11, 1e-10, 1e-10, 1e-10, 1e-10};
+  const double logcf_bounds[] = {2e-9, 1e-6, 3e-6, 3e-6, 1e-14};
   const char* names[] = {"imag. axis, phase >= 1", "imag. axis, phase 1e-2..1",
                          "imag. axis, phase 1e-4..1e-2", "imag. axis, phase 1e-6..1e-4",
                          "imag. axis, phase 1e-9..1e-6"};
@@ -186,12 +190,10 @@ std::vector<TransformRegion> transform_regions() {
             if (s >= 1e-9 && s <= 200) return TransformPoint{0, (g() & 1) ? s : -s, p};
           }
         },
-        cf_bounds[b], b == 0 ? round_psi : angle, logcf_bounds[b], b == 0 ? round : angle);
-  // Volatility far below the realistic range: with Im u < 0 the steps lose it entirely and
-  // the value is the sigma = 0 model's; with Im u > 0 the offset of the square root's
-  // reflection stands in for the missing volatility.
-  const std::string below = "the sigma = 0 model, volatility below resolution",
-                    offset = "reflection offset of sqrt_c for the volatility";
+        cf_bounds[b], b == 0 ? round_psi : guard, logcf_bounds[b],
+        b == 0 ? round : b == 4 ? cancel_free : guard_rel);
+  // Volatility far below the realistic range: the guard takes every element (with Im u > 0
+  // the steps gave the offset of the square root's reflection for the volatility).
   for (int sign : {-1, 1})
     add(
         std::string("sigma 1e-160..1e-6, imag. axis, Im u ") + (sign < 0 ? "< 0" : "> 0"), 300,
@@ -200,8 +202,7 @@ std::vector<TransformRegion> transform_regions() {
           p.sigma = log_uniform(g, 1e-160, 1e-6);
           return TransformPoint{0, sign * log_uniform(g, 1e-3, 200), p};
         },
-        sign < 0 ? 1e-8 : 1e1, sign < 0 ? below : offset, sign < 0 ? 5e-10 : 3e1,
-        sign < 0 ? below : offset, sign < 0);
+        1e-13, cancel_free, 3e-15, cancel_free, true);
   add(
       "sigma = 0 or sigma^2 = 0, imag. axis", 400,
       [&] {
@@ -270,9 +271,9 @@ struct MgfCase {
 const MgfCase mgf_cases[] = {
     {"sigma 1e-2..0.5", 1e-2, 0.5, 1.5e-11, "rounding, growing with T"},
     {"sigma 1e-3..1e-2", 1e-3, 1e-2, 1e-10, "eps kappa theta / sigma^2"},
-    {"sigma 1e-4..1e-3", 1e-4, 1e-3, 1e-8, "eps kappa theta / sigma^2"},
-    {"sigma 1e-5..1e-4", 1e-5, 1e-4, 1.5e-6, "eps kappa theta / sigma^2"},
-    {"sigma = 0 (taken as 1e-5) vs the model at 0", 0, 0, 3e-6, "floor 1e-5, eps/sigma^2"},
+    {"sigma 1e-4..1e-3", 1e-4, 1e-3, 3e-10, "guard: defined steps kept within 1e-10"},
+    {"sigma 1e-5..1e-4", 1e-5, 1e-4, 3e-10, "guard: defined steps kept within 1e-10"},
+    {"sigma = 0 (taken as 1e-5) vs the model at 0", 0, 0, 1e-6, "the floor 1e-5 itself"},
 };
 
 template <typename Eval>
@@ -308,7 +309,7 @@ TEST(Accuracy, CirjumpQuarterlyC) {
     const int ncols = int(std::ceil(4.0 * p.T));
     v.assign(ncols, 0);
     cirjump_quarterly_c(&p.x0, &s0, &p.kappa, &p.theta, &p.sigma, &p.l, &p.mu, v.data(), 1,
-                        ncols, &u);
+                        ncols, &u, Accuracy::defined);
     for (int j = 0; j < ncols; ++j) t.push_back(s0 + 0.25 * j);
   });
 }
@@ -319,7 +320,7 @@ TEST(Accuracy, CirjumpTimedC) {
     for (int j = 0; j < 40; ++j) t.push_back(log_uniform(g, 0.01, 30));
     v.assign(t.size(), 0);
     cirjump_timed_c(&p.x0, t.data(), &p.kappa, &p.theta, &p.sigma, &p.l, &p.mu, v.data(), &u, 1,
-                    int(t.size()));
+                    int(t.size()), Accuracy::defined);
   });
 }
 
@@ -527,7 +528,7 @@ double gamma_pdf(double x, double shape, double scale) {
 
 // P from mixed_default_pmf3 with the given breaks and rule, the density at the nodes.
 Vec mixed(const Vec& w, double a, const Vec& breaks, std::uint32_t npts, double shape,
-          double scale) {
+          double scale, Accuracy accuracy = Accuracy::defined) {
   const double* z;
   const double* omega;
   gauss_legendre_rule(npts, &z, &omega);
@@ -540,7 +541,8 @@ Vec mixed(const Vec& w, double a, const Vec& breaks, std::uint32_t npts, double 
   // dens is npts-by-intervals column-major: node i of interval j at i + npts j.
   Vec aa(n, a), dist(n + 1, 0), p(n, 0), cond(n + 1, 0);
   wrapper_loss_dist(dist.data(), aa.data(), w.data(), breaks.data(), dens.data(),
-                    std::uint32_t(n), std::uint32_t(breaks.size()), npts, p.data(), cond.data());
+                    std::uint32_t(n), std::uint32_t(breaks.size()), npts, p.data(), cond.data(),
+                    accuracy);
   return dist;
 }
 
@@ -615,7 +617,84 @@ TEST(Accuracy, MixedDefaultPmf3) {
     rg.limit = buf;
     table.push_back(std::move(rg));
   }
+  // Full accuracy takes exp(-y) itself: the Taylor floor is gone, and what is left is the
+  // rule, the grid and, at the largest counts, the band of cond_loss_c (each node drops
+  // the counts beyond its band: below 1e-15 of the mass, but a relative error growing
+  // from 1e-13 at count 15 to 6e-8 at count 23, where P_ref is 4e-10). The total
+  // variation shows the floor: rounding with 5 points and 128 intervals.
+  std::vector<Region> full;
+  const double full_bounds[4][3] = {{1, 5e-2, 3e-4}, {5e-1, 1e-3, 3e-7},
+                                    {1e-1, 1.5e-5, 2e-7}, {1e-2, 2e-7, 2e-7}};
+  const double full_tv_bounds[4] = {5e-5, 1e-7, 1e-10, 1e-13};
+  for (std::uint32_t npts = 2; npts <= 5; ++npts)
+    for (int iv = 0; iv < 3; ++iv) {
+      double tv;
+      const Vec P = mixed(w, a, uniform_breaks(60, intervals[iv]), npts, shape, scale,
+                          Accuracy::full);
+      const std::string grid = std::to_string(npts) + "-point rule x " +
+                               std::to_string(intervals[iv]) + " intervals on [0, 60]";
+      Region r{grid, full_bounds[npts - 2][iv], errors(P, want, &tv), ""};
+      char buf[80];
+      std::snprintf(buf, sizeof buf, "TV %.1e; %s", tv,
+                    tv > 1e-9 ? "the rule" : "the band of cond_loss_c at the largest counts");
+      r.limit = buf;
+      full.push_back(std::move(r));
+      if (iv == 2)
+        full.push_back(Region{"total variation, " + std::to_string(npts) + "-point x 128",
+                              full_tv_bounds[npts - 2], {tv},
+                              tv > 1e-13 ? "the rule" : "rounding"});
+    }
+  {
+    const std::vector<real> want_half = mixed_reference(w, a, 0.5, scale);
+    Vec graded;
+    for (int j = 0; j <= 64; ++j) graded.push_back(80 * std::pow(j / 64.0, 8));
+    double tv;
+    const Vec Pg = mixed(w, a, graded, 5, 0.5, scale, Accuracy::full);
+    Region rg{"shape 0.5, 5-point x 64 graded (j/G)^8", 1.5e-6, errors(Pg, want_half, &tv), ""};
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "TV %.1e; singular density", tv);
+    rg.limit = buf;
+    full.push_back(std::move(rg));
+  }
+  {
+    // The interval guidance on a portfolio whose loadings add up to far more than the
+    // inverse of the factor's spread: 30 names of loading 1 (sum 30) under a gamma factor
+    // of mean 1 and standard deviation 0.71. The conditional distribution varies on the
+    // scale 1 / sum(a), so intervals of one standard deviation are far off, and those of
+    // 2 / sum(a) (defined) or 1 / (2 sum(a)) (full accuracy) reach the floor.
+    const double a30 = 1, shape30 = 2, scale30 = 0.5, sd = 0.5 * std::sqrt(2.0);
+    const std::vector<real> want30 = mixed_reference(w, a30, shape30, scale30);
+    struct Grid {
+      const char* name;
+      double width;
+      Accuracy accuracy;
+      double bound;
+    };
+    const Grid grids[] = {
+        {"sum a = 30, 5-point x sd", sd, Accuracy::defined, 0.5},
+        {"sum a = 30, 5-point x 2 / sum a", 2.0 / 30, Accuracy::defined, 5e-7},
+        {"sum a = 30, 5-point x 2 / sum a", 2.0 / 30, Accuracy::full, 1e-7},
+        {"sum a = 30, 5-point x 1 / (2 sum a)", 0.5 / 30, Accuracy::full, 1e-13},
+    };
+    for (const Grid& gr : grids) {
+      const int count = int(std::ceil(20 / gr.width));
+      double tv;
+      const Vec P = mixed(w, a30, uniform_breaks(count * gr.width, count), 5, shape30, scale30,
+                          gr.accuracy);
+      Region r{gr.name, gr.bound, errors(P, want30, &tv), ""};
+      const double mx = *std::max_element(r.err.begin(), r.err.end());
+      char buf[80];
+      std::snprintf(buf, sizeof buf, "TV %.1e; %s", tv,
+                    mx > 1e-6                        ? "the rule, on the scale 1 / sum a"
+                    : gr.accuracy == Accuracy::full ? (mx > 1e-12 ? "the rule" : "rounding")
+                                                    : "Taylor polynomial for exp(-y)");
+      r.limit = buf;
+      (gr.accuracy == Accuracy::full ? full : table).push_back(std::move(r));
+    }
+  }
   check("mixed_default_pmf3: |P / P_ref - 1| per count with P_ref >= 1e-10", table);
+  check("mixed_default_pmf3, 'Accuracy', 'full': |P / P_ref - 1| per count with P_ref >= 1e-10",
+        full);
 }
 
 }  // namespace

@@ -40,6 +40,8 @@ struct ArrayDesc {
   std::size_t m = 0, n = 0;  // n: the product of every dimension after the first
   std::vector<std::size_t> dims;  // every dimension, for an array of more than two
   std::vector<double> re, im;
+  bool is_text = false;  // a char row vector (or '' for no text) holding `text`
+  std::string text;
 };
 
 struct Case {
@@ -209,6 +211,7 @@ int class_of(const std::string& name) {
 //   rand M N SEED LO HI               LO + (HI-LO)*uniform, a fixed generator
 //   sorted M N SEED LO HI             the same values, ascending
 //   class NAME M N | sparse M N       zero-filled arrays of another class, or sparse
+//   str [TEXT]                        a char row vector holding TEXT ('' without it)
 ArrayDesc parse_array_desc(const std::vector<std::string>& t, std::size_t at, const std::string& file,
                 int line) {
   if (at >= t.size()) fail_at(file, line, "missing argument form");
@@ -287,6 +290,14 @@ ArrayDesc parse_array_desc(const std::vector<std::string>& t, std::size_t at, co
     s.sparse = true;
     s.m = count(at + 1);
     s.n = count(at + 2);
+    return s;
+  } else if (kind == "str") {
+    if (t.size() > at + 2) fail_at(file, line, "str takes one word of text, or none");
+    s.cls = th::Char;
+    s.is_text = true;
+    s.text = t.size() == at + 2 ? t[at + 1] : "";
+    s.m = s.text.empty() ? 0 : 1;
+    s.n = s.text.size();
     return s;
   } else {
     fail_at(file, line, "unknown argument form '" + kind + "'");
@@ -415,6 +426,7 @@ std::string one_line(std::string s) {
 
 th::Array build(const ArrayDesc& s) {
   if (s.sparse) return th::sparse(s.m, s.n, 1);
+  if (s.is_text) return th::text(s.text);
   if (s.cls != th::Double) return th::of_class(s.cls, s.m, s.n);
   if (s.complex) return th::complex(s.m, s.n, s.re, s.im);
   if (!s.dims.empty()) return th::real_nd(s.dims, s.re);
@@ -460,7 +472,8 @@ int run(const Table& table, const std::string& results) {
       args.push_back(build(s));
       out << "in " << k + 1 << " " << (s.sparse ? "sparse" : std::to_string(s.cls)) << " " << s.m
           << " " << s.n
-          << (s.cls == th::Double && !s.sparse ? values_line(s.re, s.im, s.complex) : "") << "\n";
+          << (s.cls == th::Double && !s.sparse ? values_line(s.re, s.im, s.complex) : "")
+          << (s.is_text ? " text " + s.text : "") << "\n";
       if (!s.dims.empty()) out << "in " << k + 1 << " dims" << dims_text(s.dims) << "\n";
     }
     std::vector<const mxArray*> handles;

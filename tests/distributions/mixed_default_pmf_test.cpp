@@ -29,11 +29,15 @@ class MixedPmf : public ::testing::Test {
     delete factor_;
   }
 
-  // dens is npts-by-(columns) column-major.
-  static Vec pmf(const Vec& a, const Vec& w, const Vec& breaks, std::size_t npts, const Vec& dens) {
+  // dens is npts-by-(columns) column-major; a mode other than "" is passed as the
+  // option 'Accuracy', mode.
+  static Vec pmf(const Vec& a, const Vec& w, const Vec& breaks, std::size_t npts, const Vec& dens,
+                 const std::string& mode = "") {
     th::Array aa = th::column(a), ww = th::row(w), bb = th::row(breaks),
-              dd = th::real(npts, npts == 0 ? 0 : dens.size() / npts, dens);
-    return run(*m_, {&aa, &ww, &bb, &dd});
+              dd = th::real(npts, npts == 0 ? 0 : dens.size() / npts, dens),
+              name = th::text("Accuracy"), value = th::text(mode);
+    if (mode.empty()) return run(*m_, {&aa, &ww, &bb, &dd});
+    return run(*m_, {&aa, &ww, &bb, &dd, &name, &value});
   }
 
   static th::Mex* m_;
@@ -305,7 +309,8 @@ TEST_F(MixedPmf, NoLoadingGivesRenormalisedConditional) {
 
 // Bit-for-bit against the transcription: every rule size (supported or not), grids of
 // any length and order, negative factor values and loadings (the polynomial branch),
-// negative densities, survival terms above 1.
+// negative densities, survival terms above 1; in either accuracy, the defined one also
+// when asked for by name.
 TEST_F(MixedPmf, SameBitsAsTranscription) {
   std::mt19937_64 rng(23);
   std::uniform_real_distribution<double> u(0, 1);
@@ -322,8 +327,13 @@ TEST_F(MixedPmf, SameBitsAsTranscription) {
     double at = mode == 2 ? -3 : 0;
     for (int j = 0; j < g; ++j) b[j] = at += 0.05 + u(rng);
     for (double& d : dens) d = mode == 2 ? 2 * u(rng) - 0.5 : u(rng);
-    EXPECT_TRUE(dist_test::same(pmf(a, w, b, npts, dens), ref::mixed(a, w, b, dens, npts)))
+    const Vec defined = ref::mixed(a, w, b, dens, npts);
+    EXPECT_TRUE(dist_test::same(pmf(a, w, b, npts, dens), defined))
         << "trial " << trial << " n " << n << " npts " << npts << " G " << g;
+    EXPECT_TRUE(dist_test::same(pmf(a, w, b, npts, dens, "Defined"), defined)) << "trial " << trial;
+    EXPECT_TRUE(dist_test::same(pmf(a, w, b, npts, dens, "full"),
+                                ref::mixed(a, w, b, dens, npts, true)))
+        << "full accuracy, trial " << trial << " n " << n << " npts " << npts << " G " << g;
   }
 }
 

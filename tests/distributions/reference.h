@@ -138,14 +138,15 @@ inline std::vector<double> sector(const std::vector<double>& a, const std::vecto
 }
 
 // The names' default probabilities at factor value t, p_k = 1 - w_k S(a_k t), with the
-// survival S(y) = exp(-y) taken from its series below y = 0.1. The benchmarks' scalar
-// floor of the mixed distribution calls this too.
+// survival S(y) = exp(-y) taken from its series below y = 0.1 (in full accuracy, the
+// exponential throughout). The benchmarks' scalar floor of the mixed distribution calls
+// this too.
 inline void mixed_default_probabilities(double t, const double* a, const double* w,
-                                        std::uint32_t n, double* p) {
+                                        std::uint32_t n, double* p, bool full = false) {
   for (std::uint32_t k = 0; k < n; ++k) {
     const double y = t * a[k];
     double s;
-    if (y < 0.1) {
+    if (y < 0.1 && !full) {
       const double y2 = y * y, y3 = y * y2, y4 = y * y3;
       s = ((1 - y) + y2 * 0.5) + y3 / (-6) + y4 / 24;
     } else {
@@ -157,7 +158,7 @@ inline void mixed_default_probabilities(double t, const double* a, const double*
 
 inline std::vector<double> mixed(const std::vector<double>& a, const std::vector<double>& w,
                                  const std::vector<double>& b, const std::vector<double>& dens,
-                                 std::uint32_t npts) {
+                                 std::uint32_t npts, bool full = false) {
   const std::uint32_t n = static_cast<std::uint32_t>(w.size());
   const std::uint32_t g = static_cast<std::uint32_t>(b.size());
   std::vector<double> z(npts, 0.0), om(npts, 0.0), p(n, 0.0), cond(n + 1, 0.0),
@@ -180,7 +181,7 @@ inline std::vector<double> mixed(const std::vector<double>& a, const std::vector
   for (std::uint32_t i = 0; i < npts; ++i) {
     for (std::uint32_t j = 0; j + 1 < g; ++j) {
       const double t = b[j] + ((z[i] + 1) * 0.5) * (b[j + 1] - b[j]);
-      mixed_default_probabilities(t, a.data(), w.data(), n, p.data());
+      mixed_default_probabilities(t, a.data(), w.data(), n, p.data(), full);
       cond_loss(p.data(), cond.data(), n);
       const double f = ((om[i] * 0.5) * (b[j + 1] - b[j])) * dens[i + npts * j];
       for (std::uint32_t k = 0; k <= n; ++k) dist[k] = f * cond[k] + dist[k];

@@ -200,9 +200,9 @@ class Parser {
     if (peek() == '\'') {
       const std::size_t e = s_.find('\'', i_ + 1);
       if (e == std::string::npos) fail("open quote");
-      const std::size_t len = e - i_ - 1;
+      const std::string text = s_.substr(i_ + 1, e - i_ - 1);
       i_ = e + 1;
-      return th::of_class(th::Char, 1, len);
+      return th::text(text);
     }
     if (!std::isalpha(static_cast<unsigned char>(peek())) || s_.compare(i_, 3, "NaN") == 0 ||
         s_.compare(i_, 3, "Inf") == 0) {

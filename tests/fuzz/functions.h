@@ -61,6 +61,7 @@ inline std::uint64_t plus1(std::uint64_t n) { return n == any ? any : n + 1; }
 //   e L3-by-(L2-1) matrix                                a sorted vector of L
 //   q sorted vector of L2                                g ascending sector numbers of L
 //   y row of L2          d density vector of L (mostly non-negative)
+//   o an option name or value after the inputs (mostly char)
 struct Function {
   const char* name;
   int inputs;
@@ -73,6 +74,8 @@ struct Function {
   // Longest vector the driver makes: the distributions cost the square of the names
   // times the nodes, so long portfolios only slow the search without reaching new code.
   std::uint64_t max_len = 1u << 17;
+  // Takes the name-value option 'Accuracy' after its inputs; the others take nothing more.
+  bool options = false;
 };
 
 namespace shapes {
@@ -193,15 +196,15 @@ inline const char* bounds(const In& in, const std::vector<th::Array>& out) {
 }  // namespace values
 
 inline const Function functions[] = {
-    {"cirjump_cf_c", 9, 2, "cvsssssss", shapes::complex_transform},
-    {"cirjump_logcf_c", 9, 2, "cvsssssss", shapes::complex_transform},
-    {"cirjump_quarterly_c", 8, 1, "cvvvvvvv", shapes::quarterly},
-    {"cirjump_timed_c", 8, 1, "cvvvvvvm", shapes::timed},
+    {"cirjump_cf_c", 9, 2, "cvsssssss", shapes::complex_transform, nullptr, 1u << 17, true},
+    {"cirjump_logcf_c", 9, 2, "cvsssssss", shapes::complex_transform, nullptr, 1u << 17, true},
+    {"cirjump_quarterly_c", 8, 1, "cvvvvvvv", shapes::quarterly, nullptr, 1u << 17, true},
+    {"cirjump_timed_c", 8, 1, "cvvvvvvm", shapes::timed, nullptr, 1u << 17, true},
     {"gridded_cf_c", 6, 1, "hnbkbk", shapes::gridded},
     {"factor_default_pmf_c2", 3, 1, "vrs", shapes::pmf_column, nullptr, 256},
     {"sector_default_pmf_c", 7, 1, "vrsgvyy", shapes::pmf_column, nullptr, 256},
     // The quadrature repeats the recursion at every node of every interval.
-    {"mixed_default_pmf3", 4, 1, "vrbe", shapes::pmf_row, nullptr, 64},
+    {"mixed_default_pmf3", 4, 1, "vrbe", shapes::pmf_row, nullptr, 64, true},
     {"grid_bin_index_c2", 3, 1, "hnb", shapes::bin_index, values::bin_index},
     {"grid_poly3_c2", 4, 1, "hnbk", shapes::poly3},
     {"ordered_find_c", 2, 2, "aq", shapes::find, values::find},

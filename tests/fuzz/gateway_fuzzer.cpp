@@ -160,7 +160,17 @@ double count_value(FuzzedDataProvider& f, const Sizes& s) {
   return static_cast<double>(f.ConsumeIntegralInRange<std::int64_t>(-3, max_elements));
 }
 
+// Words an option name or value may be: the ones that count, in any case, and near misses.
+const char* const option_words[] = {
+    "Accuracy", "accuracy", "ACCURACY", "full", "FULL", "Full", "defined", "DEFINED", "",
+    "Accurac", "accuracyy", "fulll", "ful", "fast", "exact", "Accuracy\x01", "f\xe9",
+    "defined and more text than any message quotes in full, to see it cut short",
+};
+constexpr int n_option_words = sizeof option_words / sizeof option_words[0];
+
 th::Array make_argument(FuzzedDataProvider& f, char hint, const Sizes& sizes) {
+  if (hint == 'o' && f.ConsumeIntegralInRange<int>(0, 3) != 0)
+    return th::text(option_words[f.ConsumeIntegralInRange<int>(0, n_option_words - 1)]);
   // Class: mostly double, else one the gateways must refuse.
   static const int classes[] = {th::Single, th::Int32, th::Char, th::Logical, th::Uint8,
                                 th::Int8, th::Uint32, -1 /* sparse */};
@@ -233,6 +243,13 @@ void check(const th::Result& r, const std::vector<const mxArray*>& args, int nlh
   const int slots = nlhs > 1 ? nlhs : 1;
   if (static_cast<int>(r.out.size()) != slots) violation("wrong number of slots", r);
 
+  const int nrhs = static_cast<int>(args.size());
+  if (nrhs > function->inputs && !function->options &&
+      r.id != std::string(function->name) + ":tooManyInputs")
+    violation("extra inputs not refused with tooManyInputs", r);
+  if (r.ok && nrhs > function->inputs && (nrhs - function->inputs) % 2 != 0)
+    violation("an option name without a value accepted", r);
+
   if (!r.ok) {
     if (r.id == "testhost:outOfMemory") return;
     const std::string prefix = std::string(function->name) + ":";
@@ -284,10 +301,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzedDataProvider f(data, size);
   const std::size_t live_before = th_live_arrays();
   {
-    // Mostly the defined argument count; sometimes fewer or more.
+    // Mostly the defined argument count; sometimes fewer or more (up to two name-value
+    // pairs after the inputs of a function with options).
     int nrhs = function->inputs;
     if (f.ConsumeIntegralInRange<int>(0, 7) == 0)
-      nrhs = f.ConsumeIntegralInRange<int>(0, function->inputs + 2);
+      nrhs = f.ConsumeIntegralInRange<int>(0, function->inputs + (function->options ? 4 : 2));
     const int nlhs = f.ConsumeIntegralInRange<int>(0, 7) == 0
                          ? f.ConsumeIntegralInRange<int>(0, function->outputs + 1)
                          : function->outputs;
@@ -296,7 +314,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<th::Array> owned;
     std::vector<const mxArray*> args;
     for (int i = 0; i < nrhs; ++i) {
-      const char hint = i < function->inputs ? function->hints[i] : 's';
+      const char hint = i < function->inputs ? function->hints[i] : function->options ? 'o' : 's';
       owned.push_back(make_argument(f, hint, sizes));
       args.push_back(owned.back().get());
     }

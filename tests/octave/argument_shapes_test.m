@@ -65,6 +65,47 @@
 %!   end_try_catch
 %! endfor
 
+%!test  # an input past the last raises tooManyInputs; the five with options, badOption
+%! calls = sample_calls ();
+%! with_options = {"cirjump_cf_c", "cirjump_logcf_c", "cirjump_quarterly_c", ...
+%!                 "cirjump_timed_c", "mixed_default_pmf3"};
+%! for fn = function_names ()
+%!   fn = fn{1};
+%!   [args, n] = deal (calls.(fn){:});
+%!   out = cell (1, n);
+%!   want = {"tooManyInputs", "badOption"}{1 + any (strcmp (fn, with_options))};
+%!   for extra = {{0}, {"Accuracy"}, {"Accuracy", "full", 1}}
+%!     try
+%!       [out{:}] = feval (fn, args{:}, extra{1}{:});
+%!       error ("%s took %d more inputs", fn, numel (extra{1}));
+%!     catch err
+%!       check (err.identifier, [fn ":" want], fn);
+%!       check (strncmp (err.message, [fn ": "], numel (fn) + 2), true, err.message);
+%!     end_try_catch
+%!   endfor
+%! endfor
+
+%!test  # 'Accuracy', 'defined' is the default, in any case; 'full' is accepted by the five
+%! calls = sample_calls ();
+%! for fn = {"cirjump_cf_c", "cirjump_logcf_c", "cirjump_quarterly_c", "cirjump_timed_c", ...
+%!           "mixed_default_pmf3"}
+%!   fn = fn{1};
+%!   [args, n] = deal (calls.(fn){:});
+%!   plain = cell (1, n); same = plain; upper_case = plain; full = plain; twice = plain;
+%!   [plain{:}] = feval (fn, args{:});
+%!   [same{:}] = feval (fn, args{:}, "Accuracy", "defined");
+%!   [upper_case{:}] = feval (fn, args{:}, "ACCURACY", "Defined");
+%!   [full{:}] = feval (fn, args{:}, "accuracy", "FULL");
+%!   [twice{:}] = feval (fn, args{:}, "Accuracy", "full", "Accuracy", "defined");
+%!   for j = 1:n
+%!     check (num2hex (same{j}), num2hex (plain{j}), fn);
+%!     check (num2hex (upper_case{j}), num2hex (plain{j}), fn);
+%!     check (num2hex (twice{j}), num2hex (plain{j}), fn);
+%!     check (size (full{j}), size (plain{j}), fn);
+%!     check (all (isfinite (full{j}(:))), true, fn);
+%!   endfor
+%! endfor
+
 %!test  # vectors either way round, and empty arrays of any shape, are still accepted
 %! [f1, p1] = ordered_find_c ([1 2 3], [2 3 4]);
 %! [f2, p2] = ordered_find_c ([1; 2; 3], [2; 3; 4]);

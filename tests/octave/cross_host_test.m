@@ -2,6 +2,10 @@
 %!      # test host (.mexa64): outputs, classes, shapes, and identifiers of errors
 %! replay = getenv ("CIRJUMP_REPLAY");
 %! calls = sample_calls ();
+%! # the rows with options take sample_calls' inputs
+%! P = {0.02, 0.8, 0.03, 0.15, 0.4, 0.02, 5};
+%! x0 = [0.01; 0.03]; per = @(v) v * [1; 1];
+%! b = 0:0.5:10; t = b(1:end-1) + ([-1; 1] / sqrt (3) + 1) / 2 * 0.5;
 %! extra = {
 %!   "cirjump_cf_c",        {[NaN; 0; 1e-10; -0], [0; NaN; 0; 0], 0.02, 0.8, 0.03, 0, 0.4, ...
 %!       0.02, 5}, 2
@@ -45,6 +49,19 @@
 %!   "active_bounds_c",     {[1 2 3], [2 -9], [2; 9]}, 2
 %!   "cirjump_cf_c",        {[-1; -2], [0; 0; 7], [0.02 9], 0.8, 0.03, 0.15, 0.4, 0.02, ...
 %!       [5; 1]}, 2
+%!   "cirjump_cf_c",        {[-1; 0.5], [0; 3], P{:}, "Accuracy", "full"}, 2
+%!   "cirjump_logcf_c",     {[-1; 0.5], [0; 30], P{:}, "accuracy", "DEFINED"}, 2
+%!   "cirjump_quarterly_c", {x0, per(0.5), per(0.02), per(0.1), per(0.2), per(0.02), ...
+%!       [1.1; 2], -[1; 1], "Accuracy", "full"}, 1
+%!   "cirjump_timed_c",     {x0, per(0.5), per(0.02), per(0.1), per(0.2), per(0.02), ...
+%!       -[1; 1], [0.5 1; 2 3], "Accuracy", "full"}, 1
+%!   "mixed_default_pmf3",  {[0.5 1 1.5], [0.99 0.98 0.97], b, exp(-t), "Accuracy", "full"}, 1
+%!   "mixed_default_pmf3",  {[0.5 1 1.5], [0.99 0.98 0.97], b, exp(-t), "Accuracy", "fast"}, 1
+%!   "cirjump_cf_c",        {[-1; 0.5], [0; 3], P{:}, "Accuracy"}, 2
+%!   "cirjump_timed_c",     {x0, per(0.5), per(0.02), per(0.1), per(0.2), per(0.02), ...
+%!       -[1; 1], [0.5 1; 2 3], 1}, 1
+%!   "running_peak_c",      {[3 1 4], "Accuracy", "full"}, 1
+%!   "density_tidy_c",      {[1 2 1], 0.5, 3}, 1
 %! };
 %! names = function_names ()';
 %! todo = [names, cellfun(@(n) calls.(n){1}, names, "uniformoutput", false), ...
@@ -56,6 +73,12 @@
 %!   fprintf (fid, "%s %d %d\n", fn, nout, numel (args));
 %!   for j = 1:numel (args)
 %!     v = args{j};
+%!     if (ischar (v))
+%!       fprintf (fid, "%d %d char", rows (v), columns (v));
+%!       fprintf (fid, " %d", double (v));
+%!       fprintf (fid, "\n");
+%!       continue;
+%!     endif
 %!     fprintf (fid, "%d %d %d", rows (v), columns (v), iscomplex (v));
 %!     fprintf (fid, " %s", cellstr (num2hex (real (v(:))')){:});
 %!     if (iscomplex (v)) fprintf (fid, " %s", cellstr (num2hex (imag (v(:))')){:}); endif

@@ -36,6 +36,7 @@
 %! endfor
 
 %!test  # too few arguments and a wrong class are errors with the function's identifiers
+%! calls = sample_calls ();
 %! for k = 1:numel (names)
 %!   fn = names{k};
 %!   try
@@ -46,7 +47,7 @@
 %!     check (strncmp (err.message, [fn ": "], numel (fn) + 2), true, err.message);
 %!     check (isempty (strfind (err.message(numel (fn) + 3:end), [fn ":"])), true, err.message);
 %!   end_try_catch
-%!   args = num2cell (ones (1, 9));
+%!   args = num2cell (ones (1, numel (calls.(fn){1})));
 %!   args{1} = "a";
 %!   try
 %!     feval (fn, args{:});

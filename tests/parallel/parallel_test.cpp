@@ -95,7 +95,7 @@ struct CfCase {
 
 using Vector = void (*)(Strided, Strided, StridedIn, StridedIn, const double*, const double*,
                        const double*, const double*, const double*, const double*, const double*,
-                       std::uint32_t, unsigned);
+                       std::uint32_t, Accuracy, unsigned);
 
 // Outputs in separate arrays, or interleaved (stride 2) as a host with complex arrays
 // passes them.
@@ -106,13 +106,13 @@ void cf_outputs(const CfCase& c, Vector k, unsigned w, std::vector<double>& re,
   im.assign(m, 7.0);
   if (!interleaved) {
     k({re.data(), 1}, {im.data(), 1}, {c.ure.data(), 1}, {c.uim.data(), 1}, &c.p[0], &c.p[1],
-      &c.p[2], &c.p[3], &c.p[4], &c.p[5], &c.p[6], std::uint32_t(m), w);
+      &c.p[2], &c.p[3], &c.p[4], &c.p[5], &c.p[6], std::uint32_t(m), Accuracy::defined, w);
     return;
   }
   std::vector<double> u(2 * m, 0.0), z(2 * m, 7.0);
   for (std::size_t i = 0; i < m; ++i) u[2 * i] = c.ure[i], u[2 * i + 1] = c.uim[i];
   k({z.data(), 2}, {z.data() + 1, 2}, {u.data(), 2}, {u.data() + 1, 2}, &c.p[0], &c.p[1], &c.p[2],
-    &c.p[3], &c.p[4], &c.p[5], &c.p[6], std::uint32_t(m), w);
+    &c.p[3], &c.p[4], &c.p[5], &c.p[6], std::uint32_t(m), Accuracy::defined, w);
   for (std::size_t i = 0; i < m; ++i) re[i] = z[2 * i], im[i] = z[2 * i + 1];
 }
 
@@ -168,19 +168,19 @@ void per_name_transforms() {
     std::vector<double> q1(std::size_t(m) * cols), t1(q1.size()), q(q1.size()), t(q1.size());
     cirjump_quarterly_parallel(n.x0.data(), n.start.data(), n.kappa.data(), n.theta.data(),
                                n.sigma.data(), n.l.data(), n.mu.data(), q1.data(), m, cols,
-                               n.u.data(), 1);
+                               n.u.data(), Accuracy::defined, 1);
     cirjump_timed_parallel(n.x0.data(), times.data(), n.kappa.data(), n.theta.data(),
                            n.sigma.data(), n.l.data(), n.mu.data(), t1.data(), n.u.data(), m, cols,
-                           1);
+                           Accuracy::defined, 1);
     for (unsigned w : worker_counts()) {
       std::fill(q.begin(), q.end(), 7.0);
       std::fill(t.begin(), t.end(), 7.0);
       cirjump_quarterly_parallel(n.x0.data(), n.start.data(), n.kappa.data(), n.theta.data(),
                                  n.sigma.data(), n.l.data(), n.mu.data(), q.data(), m, cols,
-                                 n.u.data(), w);
+                                 n.u.data(), Accuracy::defined, w);
       cirjump_timed_parallel(n.x0.data(), times.data(), n.kappa.data(), n.theta.data(),
                              n.sigma.data(), n.l.data(), n.mu.data(), t.data(), n.u.data(), m,
-                             cols, w);
+                             cols, Accuracy::defined, w);
       const std::string shape = " " + std::to_string(m) + "x" + std::to_string(cols);
       expect(same(q, q1), label(("cirjump_quarterly_parallel" + shape).c_str(), w));
       expect(same(t, t1), label(("cirjump_timed_parallel" + shape).c_str(), w));
@@ -246,13 +246,14 @@ void grid_curves() {
 
 std::vector<double> mixed(const std::vector<double>& a, const std::vector<double>& w,
                           const std::vector<double>& breaks, const std::vector<double>& dens,
-                          std::uint32_t npts, unsigned requested) {
+                          std::uint32_t npts, unsigned requested,
+                          Accuracy accuracy = Accuracy::defined) {
   const std::uint32_t n = std::uint32_t(w.size()), nb = std::uint32_t(breaks.size());
   const unsigned wk = wrapper_loss_dist_workers(requested, n, nb, npts);
   std::vector<double> scratch(wrapper_loss_dist_scratch(n, nb, npts, wk), 7.0);
   std::vector<double> dist(n + 1, 0.0);
   wrapper_loss_dist_parallel(dist.data(), a.data(), w.data(), breaks.data(), dens.data(), n, nb,
-                             npts, scratch.data(), wk);
+                             npts, scratch.data(), accuracy, wk);
   return dist;
 }
 
@@ -272,11 +273,16 @@ void quadrature() {
       std::vector<double> dens(npts * 50);
       for (auto& d : dens) d = U(g);
       if (n == 257) dens[17] = -0.5;
-      const std::vector<double> d1 = mixed(a, w, breaks, dens, npts, 1);
-      for (unsigned k : worker_counts())
-        expect(same(mixed(a, w, breaks, dens, npts, k), d1),
-               label(("wrapper_loss_dist_parallel, " + std::to_string(n) + " names, " +
-                      std::to_string(npts) + " points").c_str(), k));
+      for (Accuracy accuracy : {Accuracy::defined, Accuracy::full}) {
+        const std::vector<double> d1 = mixed(a, w, breaks, dens, npts, 1, accuracy);
+        for (unsigned k : worker_counts())
+          expect(same(mixed(a, w, breaks, dens, npts, k, accuracy), d1),
+                 label(("wrapper_loss_dist_parallel, " + std::to_string(n) + " names, " +
+                        std::to_string(npts) + " points" +
+                        (accuracy == Accuracy::full ? ", full accuracy" : ""))
+                           .c_str(),
+                       k));
+      }
     }
   }
 }

@@ -27,6 +27,7 @@ class Mat:
     re: np.ndarray
     im: np.ndarray = None
     dims: list = None  # every dimension, for an array of more than two
+    text: str = None  # a char argument's text
 
     @property
     def numel(self):
@@ -95,10 +96,15 @@ def read_results(path):
             elif t[0] == "in" and t[2] != "dims":
                 cls = t[2] if t[2] == "sparse" else int(t[2])
                 m, n = int(t[3]), int(t[4])
-                re, im = _values(t[5:])
+                text = None
+                if t[5:6] == ["text"]:
+                    text = " ".join(t[6:])
+                    re, im = np.zeros(m * n), None
+                else:
+                    re, im = _values(t[5:])
                 if cls != DOUBLE:
                     re = np.zeros(m * n)  # placeholders; the argument is swapped below
-                cur.inputs.append(Mat(cls, m, n, re, im))
+                cur.inputs.append(Mat(cls, m, n, re, im, text=text))
             elif t[0] == "in" and t[2] == "dims":
                 cur.inputs[int(t[1]) - 1].dims = [int(d) for d in t[3:]]
             elif t[0] == "dims":
@@ -138,7 +144,8 @@ def swap_classes(case, args, diffs):
     class the NumPy array of that type (accepted, converted to float64), a sparse matrix
     SciPy's, the others values Python refuses as not numeric."""
     shift = 1 if case.function in ("cirjump_cf_c", "cirjump_logcf_c") else 0
-    for k, a in enumerate(case.inputs):
+    # Options after the inputs have become keywords (map_call): only positions are swapped.
+    for k, a in enumerate(case.inputs[: len(args) + shift]):
         if a.cls == DOUBLE:
             continue
         slot = max(k - shift, 0)
@@ -199,11 +206,43 @@ class _Mapping:
         return c.vec()
 
 
+# Positional arguments of each MATLAB call; the functions of OPTIONS take name-value
+# pairs after them, everything else past them is refused (tooManyInputs).
+INPUTS = {"cirjump_cf_c": 9, "cirjump_logcf_c": 9, "cirjump_quarterly_c": 8,
+          "cirjump_timed_c": 8, "gridded_cf_c": 6, "factor_default_pmf_c2": 3,
+          "sector_default_pmf_c": 7, "mixed_default_pmf3": 4, "grid_bin_index_c2": 3,
+          "grid_poly3_c2": 4, "ordered_find_c": 2, "ordered_merge_c": 2,
+          "preceding_index_c": 2, "running_peak_c": 1, "active_bounds_c": 3,
+          "rank_positions": 2, "density_tidy_c": 2}
+OPTIONS = {"cirjump_cf_c", "cirjump_logcf_c", "cirjump_quarterly_c", "cirjump_timed_c",
+           "mixed_default_pmf3"}
+
+
+def accuracy_keyword(pairs):
+    """The keyword arguments for MATLAB's trailing 'Accuracy', value pairs: the last value,
+    or the first one MATLAB refuses (a value that is not 'full' or 'defined'). MATLAB
+    compares without regard to case; Python takes the lower-case words."""
+    if len(pairs) % 2:
+        raise NoPythonForm("No Python form", "an option name without a value")
+    value = None
+    for name, v in zip(pairs[::2], pairs[1::2]):
+        if name.text is None or name.text.lower() != "accuracy":
+            raise NoPythonForm("No Python form", "an option other than accuracy")
+        given = v.first() if v.text is None and v.cls == DOUBLE else v.text
+        if isinstance(given, str) and given.lower() in ("full", "defined"):
+            value = given.lower()
+        else:
+            return {"accuracy": given if given is not None else _NOT_NUMERIC.get(v.cls, 0)}
+    return {} if value is None else {"accuracy": value}
+
+
 def map_call(case):
-    """(Python arguments, adapter, differences) for a case: the adapter turns Python's
-    result into the list of MATLAB outputs' values (real, imaginary or None), flattened
-    column-major; the differences name the rows of the README's table the call shows."""
-    f, a = case.function, case.inputs
+    """(Python arguments, adapter, differences, keywords) for a case: the adapter turns
+    Python's result into the list of MATLAB outputs' values (real, imaginary or None),
+    flattened column-major; the differences name the rows of the README's table the call
+    shows; the keywords carry MATLAB's trailing 'Accuracy' pair."""
+    f = case.function
+    a, extra = case.inputs[: INPUTS[f]], case.inputs[INPUTS[f]:]
     if case.error.endswith(":tooManyOutputs"):
         raise NoPythonForm("No Python form", "Python returns every output")
     c = _Mapping()
@@ -220,7 +259,11 @@ def map_call(case):
         if x is not None and x.cls == DOUBLE and not x.is_matrix() and x.numel > 1 and (
                 x.m > 1 if side == "row" else x.n > 1):
             c.diffs.add("Orientation")
-    return args, adapt, c.diffs
+    if f in OPTIONS:
+        return args, adapt, c.diffs, accuracy_keyword(extra)
+    # Past the inputs: more positional arguments, which Python refuses as MATLAB does.
+    return args + [x.text if x.text is not None else x.first() for x in extra], adapt, \
+        c.diffs, {}
 
 
 # The vectors MATLAB reads in one orientation only (position in the call: row or column).

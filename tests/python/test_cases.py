@@ -63,9 +63,9 @@ def _params():
         yield pytest.param(function, label, marks=marks, id=f"{function}-{label}")
 
 
-def _python_outcome(fn, args):
+def _python_outcome(fn, args, keywords):
     try:
-        return "result", fn(*args)
+        return "result", fn(*args, **keywords)
     except cirjump.Error as e:
         assert str(e).startswith(fn.__name__ + ":"), str(e)
         return "error", e.reason
@@ -108,7 +108,7 @@ def test_case(linux_results, function, label):
     case = linux_results[(function, label)]
     assert case.status in ("ok", "error"), f"Linux build: {case.status}"
     try:
-        args, adapt, diffs = map_call(case)
+        args, adapt, diffs, keywords = map_call(case)
     except Unmapped:
         pytest.fail(f"the table of cases has {function}, which the mapping to Python lacks")
     except NoPythonForm as why:
@@ -126,7 +126,7 @@ def test_case(linux_results, function, label):
     if kind == "float64":
         as_float = [np.asarray(x, dtype=np.float64) if isinstance(x, np.ndarray) else x
                     for x in args]
-        got, want = _python_outcome(fn, args), _python_outcome(fn, as_float)
+        got, want = _python_outcome(fn, args, keywords), _python_outcome(fn, as_float, keywords)
         if "error" in (got[0], want[0]):
             assert got == want
             return
@@ -138,7 +138,7 @@ def test_case(linux_results, function, label):
         return
     if kind == "same" and case.status == "error":
         kind, reason = "error", case.error.split(":", 1)[1]
-    got, value = _python_outcome(fn, args)
+    got, value = _python_outcome(fn, args, keywords)
     if kind == "error":
         assert got == "error", f"Python gives a result; expected {reason or 'an error'}"
         assert reason in (None, value), f"Python gives error {value}; expected {reason}"
@@ -148,7 +148,7 @@ def test_case(linux_results, function, label):
         _same_bits(case, adapt, value)
         if "Workers" in diffs:
             for k in (3, -1):
-                _same_bits(case, adapt, fn(*args, workers=k))
+                _same_bits(case, adapt, fn(*args, workers=k, **keywords))
 
 
 def test_every_difference_has_a_case(linux_results):

@@ -75,7 +75,44 @@ ERRORS = [
     (lambda: cirjump.ordered_merge_c([1.0], [2.0], [3.0]), T, "tooManyInputs", ""),
     (lambda: cirjump.ordered_merge_c([1.0], c=[2.0]), T, "unknownKeyword", "c"),
     (lambda: cirjump.ordered_merge_c([1.0], a=[2.0]), T, "repeatedInput", "a"),
+    (lambda: cirjump.cirjump_cf_c([1j], **P, accuracy="fast"), E, "badOption", "accuracy"),
+    (lambda: cirjump.cirjump_timed_c(*NAMES3, -np.ones(3), np.ones((3, 2)), accuracy="Full"), E,
+     "badOption", "accuracy"),
+    (lambda: cirjump.mixed_default_pmf3([1.0], [0.9], BREAKS, DENS, accuracy=None), T,
+     "badOption", "accuracy"),
+    (lambda: cirjump.cirjump_quarterly_c(*NAMES3, np.ones(3), -np.ones(3), accuracy=b"full"), T,
+     "badOption", "accuracy"),
+    (lambda: cirjump.gridded_cf_c(0.1, 5, [0, 1, 2], C, [0, 1, 2], C, accuracy="full"), T,
+     "unknownKeyword", "accuracy"),
 ]
+
+
+ACCURACY_CALLS = {
+    "cirjump_cf_c": lambda **k: cirjump.cirjump_cf_c(1j * np.linspace(0, 50, 11), **P, **k),
+    "cirjump_logcf_c": lambda **k: cirjump.cirjump_logcf_c(np.linspace(-3, 0, 7), **P, **k),
+    "cirjump_quarterly_c": lambda **k: cirjump.cirjump_quarterly_c(
+        *NAMES3, [1.0, 2.5, 4.0], -np.ones(3), **k),
+    "cirjump_timed_c": lambda **k: cirjump.cirjump_timed_c(
+        *NAMES3, -np.ones(3), np.arange(12.0).reshape(3, 4), **k),
+    "mixed_default_pmf3": lambda **k: cirjump.mixed_default_pmf3(
+        [0.05, 0.1, 0.02], [0.99, 0.98, 0.97], BREAKS, DENS, **k),
+}
+
+
+@pytest.mark.parametrize("name", sorted(ACCURACY_CALLS))
+def test_accuracy_keyword(name):
+    """accuracy='defined' is the default, bit for bit; 'full' gives results of the same
+    shape; for the quadrature, which takes exp(-a x) from a polynomial where a x < 0.1,
+    they differ (every a x here is below 1)."""
+    call = ACCURACY_CALLS[name]
+    plain = call()
+    np.testing.assert_array_equal(call(accuracy="defined").view(np.uint64), plain.view(np.uint64))
+    full = call(accuracy="full")
+    assert full.shape == plain.shape and full.dtype == plain.dtype
+    assert np.all(np.isfinite(full))
+    if name == "mixed_default_pmf3":
+        assert not np.array_equal(full, plain)
+        np.testing.assert_allclose(full, plain, rtol=1e-6)
 
 
 @pytest.mark.parametrize("call,cls,reason,arg", ERRORS)

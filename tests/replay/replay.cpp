@@ -4,6 +4,7 @@
 //
 // IN, one call per block:   <name> <nargout> <nargin>
 //                           then per argument: <rows> <cols> <complex 0|1> <hex bits>...
+//                           or, for a char row: <rows> <cols> char <character codes>...
 // OUT, one block per call:  <name> ok <outputs>, then per output
 //                           <class> <rows> <cols> <complex 0|1> <hex bits or int32s>...
 //                           or <name> error <id>
@@ -52,8 +53,19 @@ int main(int argc, char** argv) {
     std::vector<th::Array> args;
     for (int k = 0; k < nargin; ++k) {
       std::size_t m = 0, n = 0;
-      int cplx = 0;
-      in >> m >> n >> cplx;
+      std::string kind;
+      in >> m >> n >> kind;
+      if (kind == "char") {
+        std::string s(m * n, ' ');
+        for (char& c : s) {
+          int code = 0;
+          in >> code;
+          c = static_cast<char>(code);
+        }
+        args.push_back(th::text(s));
+        continue;
+      }
+      const bool cplx = kind == "1";
       std::vector<double> re(m * n), im(cplx ? m * n : 0);
       std::string hex;
       for (double& d : re) in >> hex, d = from_bits(hex);

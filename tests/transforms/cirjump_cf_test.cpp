@@ -183,8 +183,10 @@ TEST_F(Transform, GoldenBitsFollowTheOrderOfOperations) {
       {-3, 20, 0xbfb89f5ef5ff8d5f, 0x3fb175c0d8fddde8, 0xc0011a4bd83ac0e1, 0x400432c0da3b1f1d},
       // R N Q T G
       {40, 0, 0xbfa3754a766869fb, 0xbf364d56009eb796, 0xc00a28ff01569aef, 0xc0090fa4cccf9f81},
-      // K R Q T G C
-      {0, 1e-10, 0x3ff0000000000000, 0x3dbcee38987ab336, 0xba997f31330a91bb, 0x3dbcee38987ab336},
+      // On the imaginary axis within 1e-3 of the origin the guard takes the element: the
+      // cancellation-free form's bits (the steps gave Im Psi 2.63e-11 for the model's
+      // 2.466e-11, Re Psi -2e-26 for -1.12e-22).
+      {0, 1e-10, 0x3ff0000000000000, 0x3dbb1d8f11ff5a7b, 0xbb60f4fa9424e5bc, 0x3dbb1d8f11ff5a7b},
       // N Q T D G C
       {3, -5, 0x3fb15959e491802d, 0xbff857ccbb3ac6d0, 0x3fdaebda7ad74174, 0xbff86ba73a5f836a},
       // R N Q L B G
@@ -253,10 +255,10 @@ TEST_F(Transform, ZeroVolatilityIsTheDeterministicModel) {
       EXPECT_EQ(th::bits(ei), th::bits(z.im[i]));
     }
   }
-  // sigma^2 subnormal but not zero: where the steps still lose the diffusion term entirely
-  // (g exactly kappa, so NaN) the value is the sigma = 0 model's; where they give a finite
-  // value (a positive imaginary part, through the offset of the square root's reflection)
-  // that value stands, however far from the model.
+  // sigma^2 subnormal but not zero: the diffusion term is far below rounding, and the
+  // value is the sigma = 0 model's, also where the steps give a finite value far from it
+  // (a positive imaginary part, through the offset of the square root's reflection): the
+  // guard takes those elements.
   Params tiny = base;
   tiny.sigma = 1e-160;
   Params zero = base;
@@ -268,7 +270,9 @@ TEST_F(Transform, ZeroVolatilityIsTheDeterministicModel) {
     EXPECT_EQ(th::bits(t.im[i]), th::bits(z.im[i]));
   }
   EXPECT_TRUE(std::isfinite(t.re[2]) && std::isfinite(t.im[2]));
-  EXPECT_NE(th::bits(t.re[2]), th::bits(z.re[2]));
+  EXPECT_NEAR(t.re[2], z.re[2], 1e-15);
+  EXPECT_NEAR(t.im[2], z.im[2], 1e-15);
+  EXPECT_LE(std::hypot(t.re[2], t.im[2]), 1.0);
   const Out n = run(*cf_, {std::nan(""), -1.0}, {0.0, std::numeric_limits<double>::infinity()},
                     zero);
   EXPECT_TRUE(std::isnan(n.re[0]) && std::isnan(n.im[0]) && std::isnan(n.re[1]));

@@ -13,6 +13,8 @@
 
 #include "testhost/harness.h"
 #include "tests/transforms/riccati.h"
+#include "transforms/cirjump_accurate.h"
+#include "transforms/cirjump_mgf.h"
 
 namespace {
 
@@ -326,12 +328,24 @@ TEST_F(Grid, BothFollowTheClosedFormAsWrittenBitForBit) {
   for (double& x : t) x = unit(rng) * 12 - 1;
   const Matrix v = timed(names, t, 5);
   ASSERT_TRUE(v.r.ok);
+  // Names the guard does not trust (volatility small against kappa theta, or near the
+  // jump term's singular set) take the cancellation-free form instead, and only they.
+  std::size_t guarded = 0;
+  auto want = [&guarded](const Name& n, double time) {
+    const double s = mgf_floored(n.sigma);
+    if (!cirjump_mgf_untrusted(n.u, n.kappa, n.theta, s, n.l, n.mu)) return as_written(n, time);
+    ++guarded;
+    return std::exp(
+        cirjump_exponent_accurate_real(n.u, n.x0, n.kappa, n.theta, s * s, n.l, n.mu, time));
+  };
   std::vector<double> want_q, want_v;
   for (std::size_t j = 0; j < q.cols; ++j)
     for (std::size_t i = 0; i < names.size(); ++i)
-      want_q.push_back(as_written(names[i], grid_start(names[i].T) + 0.25 * j));
+      want_q.push_back(want(names[i], grid_start(names[i].T) + 0.25 * j));
   for (std::size_t k = 0; k < t.size(); ++k)
-    want_v.push_back(as_written(names[k % names.size()], t[k]));
+    want_v.push_back(want(names[k % names.size()], t[k]));
+  EXPECT_GT(guarded, 0u);
+  EXPECT_LT(guarded, (want_q.size() + want_v.size()) / 4);
   // NaN rows (negative sigma floors, radicands below 0) match as NaN: their sign bit
   // follows the compiler's operand order, which differs between builds.
   EXPECT_TRUE(th::same_values(q.v, want_q));
