@@ -99,9 +99,9 @@ C exponent_without_volatility(C u, double x0, double kappa, double theta, double
   return psi;
 }
 
-// Psi and, for the explosion test of a real u, beta and the two logarithms' arguments.
+// Psi and, for the explosion test of a real u, beta.
 struct Pieces {
-  C psi, beta, one_plus_w, one_plus_v;
+  C psi, beta;
 };
 
 // With g = sqrt(kappa^2 - 2 s2 u), P = kappa + g (Re P >= kappa > 0), m = (1 - e^-gT)/g
@@ -116,7 +116,7 @@ Pieces pieces(C u, double x0, double kappa, double theta, double s2, double l, d
               double T) {
   if (s2 == 0.0 && !(kappa > 0.0)) {
     const C psi = exponent_without_volatility(u, x0, kappa, theta, l, mu, T);
-    return {psi, u * T * phi1_real(kappa * T), 1.0, 1.0 - mu * u * T * phi1_real(kappa * T)};
+    return {psi, u * T * phi1_real(kappa * T)};
   }
   const C g = std::sqrt(C(kappa * kappa) - (2.0 * s2) * u);
   const C P = kappa + g, x = g * T;
@@ -125,12 +125,9 @@ Pieces pieces(C u, double x0, double kappa, double theta, double s2, double l, d
   Pieces p;
   p.beta = 2.0 * u * m / (P * m + 2.0 * E);
   const C w = s2 * u * m / P;
-  p.one_plus_w = 1.0 + w;
   C psi = 2.0 * (kappa * theta) * u * (head + m * one_minus_log1p_ratio(w)) / P;
-  p.one_plus_v = 1.0;
   if (l != 0.0 && mu != 0.0) {
     const C a = P - 2.0 * mu * u, v = -u * (mu * P - s2) * m / P;
-    p.one_plus_v = 1.0 + v;
     psi += 2.0 * (l * mu) * u * (head + m * one_minus_log1p_ratio(v)) / a;
   }
   p.psi = psi + p.beta * x0;
@@ -154,11 +151,13 @@ double cirjump_exponent_accurate_real(double u, double x0, double kappa, double 
   const Pieces p = pieces(C(u, 0.0), x0, kappa, theta, s2, l, mu, t);
   if (u > 0.0) {
     // beta grows from 0 with t for u > 0 and the expectation is finite while beta and
-    // 1 / (1 - mu beta) are: past the explosion beta has passed through infinity (the
-    // logarithms' arguments have left the positive axis) or mu beta through 1.
+    // 1 / (1 - mu beta) are: past the explosion beta has passed through infinity or mu
+    // beta through 1. Before it the logarithms' arguments may leave the right half-plane
+    // and take the principal branch, but their coefficients are real for a real u
+    // (2 kappa theta / s2 and -2 l mu / (2 kappa mu - 2 mu^2 u - s2)), so a branch changes
+    // Im Psi only: Re Psi, the exponent, is that of the continuous logarithms.
     const double b = p.beta.real();
-    const bool finite = std::isfinite(b) && b >= 0.0 && mu * b < 1.0 &&
-                        p.one_plus_w.real() > 0.0 && p.one_plus_v.real() > 0.0;
+    const bool finite = std::isfinite(b) && b >= 0.0 && mu * b < 1.0;
     const double z = kappa * kappa - 2.0 * s2 * u;
     bool before = finite;
     if (finite && z < 0.0) {

@@ -328,11 +328,31 @@ TEST(Guard, RealArgumentTransformsBothModes) {
         q.T = t[j];
         const real want_full = qref::re(qref::psi(mk(u), q));
         if (c.beyond) {
-          // Finite below the explosion (the reference's closed form holds there too, with
-          // g imaginary); past it the value is +infinity.
+          // Finite below the explosion, +infinity past it. The explosion is placed here
+          // from the real form of beta, with omega = sqrt(2 sigma^2 u - kappa^2) and
+          // x = omega t / 2: beta = 2 u sin x / (kappa sin x + omega cos x), infinite at
+          // x = pi - atan(omega / kappa); the jumps' term is infinite once mu beta = 1.
+          const real om = sqrtq(2 * real(p.sigma) * p.sigma * u - real(p.kappa) * p.kappa);
+          const real x = om * t[j] / 2, x_end = 2 * acosq(real(0)) - atanq(om / p.kappa);
+          const real beta = 2 * real(u) * sinq(x) / (p.kappa * sinq(x) + om * cosq(x));
+          const real margin = 1e-9;
+          if (fabsq(x / x_end - 1) < margin || fabsq(p.mu * beta - 1) < margin) continue;
+          const bool finite = x < x_end && p.mu * beta < 1;
           const real b = qref::re(qref::psi(mk(u), q));
-          const bool finite = std::isfinite(double(b)) && vf[j] < HUGE_VAL;
-          if (finite) {
+          if (!finite) {
+            if (vf[j] != HUGE_VAL)
+              ADD_FAILURE() << "past the explosion: u " << u << " t " << t[j] << " gives "
+                            << vf[j];
+            continue;
+          }
+          if (vf[j] == HUGE_VAL) {
+            ADD_FAILURE() << "infinite below the explosion: u " << u << " t " << t[j] << " x0 "
+                          << p.x0 << " kappa " << p.kappa << " theta " << p.theta << " sigma "
+                          << p.sigma << " l " << p.l << " mu " << p.mu << " against "
+                          << double(expq(b));
+            continue;
+          }
+          {
             f.push_back(double(fabsq(logq(real(vf[j])) - b) / fmaxq(1, fabsq(b))));
             if (f.back() > 3e-13)
               ADD_FAILURE() << "u " << u << " t " << t[j] << " x0 " << p.x0 << " kappa " << p.kappa
