@@ -94,8 +94,14 @@ run_suite linux-asan ctest --preset linux-asan -j "$(nproc)"
 # the extension built under the same sanitizers, loaded by Debian's Python with their
 # runtimes preloaded (the package staged beside the build, as the wheel lays it out).
 python_asan_suite() {
-  local pkg=out/python-asan/python
-  cp python/cirjump/*.py python/cirjump/py.typed "$pkg/cirjump/"
+  local pkg=out/python-asan/package installed
+  installed=$(out/python/venv/bin/python -c \
+    "import cirjump, os; print(os.path.dirname(cirjump.__file__))")
+  # The installed package's modules (generated ones included), with the sanitized core.
+  rm -rf "$pkg" && mkdir -p "$pkg"
+  cp -r "$installed" "$pkg/cirjump"
+  rm -f "$pkg"/cirjump/_core*.so
+  cp out/python-asan/python/cirjump/_core*.so "$pkg/cirjump/"
   (cd tests/python && ASAN_OPTIONS=detect_leaks=0 \
      LD_PRELOAD="$(gcc -print-file-name=libasan.so):$(gcc -print-file-name=libubsan.so)" \
      PYTHONPATH="$PWD/../../$pkg" /usr/bin/python3 -m pytest -q -p no:cacheprovider \

@@ -52,6 +52,11 @@ case $action in
     if [ -n "$left" ]; then
       echo "footprint: the run left these in its temporary folder:"
       printf '%s\n' "$left" | sed 's/^/  /'
+      # What the first files are, to tell which step left them.
+      (cd "$scratch" && find . -mindepth 1 -maxdepth 3 -type f | head -n 5 | while read -r f; do
+        printf '  %s: %s bytes, %s\n' "$f" "$(wc -c <"$f")" \
+          "$(head -c 160 "$f" | tr -c '[:print:]' ' ')"
+      done)
       status=1
     fi
     changed=$(LC_ALL=C comm -13 <(tail -n +2 "$state") <(listing) | head -n 40)

@@ -166,7 +166,9 @@ def test_editable_install_has_the_wheels_docstrings_and_leaves_no_file(tmp_path)
     subprocess.run([sys.executable, "-m", "venv", "--system-site-packages", str(env)],
                    check=True)
     py = str(env / "bin" / "python")
-    quiet = {**os.environ, "PYTHONDONTWRITEBYTECODE": "1", "PIP_DISABLE_PIP_VERSION_CHECK": "1"}
+    # No wheel cache: pip would keep what it builds in the user's ~/.cache/pip.
+    quiet = {**os.environ, "PYTHONDONTWRITEBYTECODE": "1", "PIP_DISABLE_PIP_VERSION_CHECK": "1",
+             "PIP_NO_CACHE_DIR": "1"}
     subprocess.run([py, "-m", "pip", "install", "--quiet", "--no-index", "--no-build-isolation",
                     "-e", str(source)], check=True, env=quiet, cwd=tmp_path,
                    stdout=subprocess.DEVNULL)
@@ -200,7 +202,7 @@ def test_sdist_installs_without_ninja_and_without_isolation(tmp_path):
     path = f"{env_dir / 'bin'}:{tools}"
     assert shutil.which("ninja", path=path) is None
     env = {**os.environ, "PATH": path, "TMPDIR": str(tmp_path), "PYTHONDONTWRITEBYTECODE": "1",
-           "PIP_DISABLE_PIP_VERSION_CHECK": "1"}
+           "PIP_DISABLE_PIP_VERSION_CHECK": "1", "PIP_NO_CACHE_DIR": "1"}
     py = str(env_dir / "bin" / "python")
     subprocess.run([py, "-m", "pip", "install", "--quiet", "--no-index", "--no-build-isolation",
                     str(_one("cirjump-*.tar.gz"))], check=True, env=env, cwd=tmp_path,
