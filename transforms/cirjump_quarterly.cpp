@@ -1,6 +1,8 @@
+#include <cmath>
 #include <cstddef>
 
 #include "parallel/parallel.h"
+#include "transforms/cirjump_guard.h"
 #include "transforms/cirjump_mgf.h"
 #include "transforms/name_blocks.h"
 
@@ -12,12 +14,33 @@ struct Quarterly {
   std::size_t rows;
   Accuracy accuracy;
 
+  // Row i inside the small-argument band: 1.0, where M(t) = 1 + u E[int X] + ... lies within
+  // the guard's tolerance of it, E[int X over [0, t]] <= x0 t + (kappa theta + l mu) t^2 / 2;
+  // past that, at the model's floored volatility, the cancellation-free form. Decided time
+  // by time, so any split into blocks decides alike.
+  void band(std::int32_t i, std::int32_t j_begin, std::int32_t j_end) const {
+    double* row = out + i;
+    const double s = sigma[i] > 1e-5 ? sigma[i] : 1e-5;
+    const bool guarded = accuracy == Accuracy::defined &&
+                         guard::in_model(x0[i], kappa[i], theta[i], s, l[i], mu[i], 0.0);
+    const double drift = kappa[i] * theta[i] + l[i] * mu[i];
+    for (std::int32_t j = j_begin; j < j_end; ++j) {
+      const double t = grid_start[i] + 0.25 * j;
+      double v = 1.0;
+      if (guarded && t >= 0.0 &&
+          std::fabs(u[i]) * (x0[i] * t + drift * t * t * 0.5) > guard::tolerance)
+        mgf_accurate(MgfRow{true, s * s}, u[i], x0[i], kappa[i], theta[i], l[i], mu[i], &t, 1,
+                     &v);
+      row[rows * j] = v;
+    }
+  }
+
   // Names i0 .. i1-1 at grid columns j_begin .. j_end-1.
   void block(std::int32_t i0, std::int32_t i1, std::int32_t j_begin, std::int32_t j_end) const {
     for (std::int32_t i = i0; i < i1; ++i) {
       double* row = out + i;
       if (accuracy == Accuracy::full ? u[i] == 0.0 : -1e-10 < u[i] && u[i] < 1e-10) {
-        for (std::int32_t j = j_begin; j < j_end; ++j) row[rows * j] = 1.0;
+        band(i, j_begin, j_end);
         continue;
       }
       const MgfRow r = mgf_row(u[i], kappa[i], theta[i], sigma[i], l[i], mu[i], accuracy);

@@ -381,3 +381,47 @@ TEST(Guard, RealArgumentTransformsBothModes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Inside the near-origin band (both parts of u below 1e-10, or |u| < 1e-10 on the
+// quarterly grid) the defined answer is 1; with a long horizon and large jumps the true
+// transform is further from 1 than the tolerance (|u| E[int X] up to a few 1e-8 in the
+// model), and the guard takes those elements. The others keep exactly 1.
+TEST(Guard, NearOriginBand) {
+  std::mt19937_64 g(404);
+  int guarded = 0, kept = 0;
+  for (int k = 0; k < 4000; ++k) {
+    Model p = draw(g);
+    if (k % 2) p.T = lu(g, 10, 30), p.l = un(g, 1, 2), p.mu = un(g, 0.1, 0.3), p.x0 = un(g, 0, 0.2);
+    const double ure = -lu(g, 1e-13, 9.9e-11) * (k % 3 != 0), uim = (g() & 1 ? 1 : -1) * lu(g, 1e-13, 9.9e-11);
+    double pr, pi, qr, qi;
+    cirjump_cf_vector({&pr, 1}, {&pi, 1}, {&ure, 1}, {&uim, 1}, &p.x0, &p.kappa, &p.theta,
+                      &p.sigma, &p.l, &p.mu, &p.T, 1, Accuracy::defined, 1);
+    cirjump_logcf_vector({&qr, 1}, {&qi, 1}, {&ure, 1}, {&uim, 1}, &p.x0, &p.kappa, &p.theta,
+                         &p.sigma, &p.l, &p.mu, &p.T, 1, Accuracy::defined, 1);
+    const cplx want = qref::psi(mk(ure, uim), p);
+    // Psi to 1e-9 absolute is Phi to 1e-9 relative.
+    EXPECT_LE(double(cabsq(mk(qr, qi) - want)), 1e-9) << k;
+    EXPECT_LE(double(cabsq(cexpq(want) - mk(pr, pi)) / cabsq(cexpq(want))), 1e-9) << k;
+    if (pr == 1.0 && pi == 0.0 && qr == 0.0 && qi == 0.0) ++kept; else ++guarded;
+    // The quarterly grid's band, at the floored volatility of the defined mode.
+    const double u = ure != 0.0 ? ure : -std::fabs(uim), start = 0.25;
+    double v[120];
+    cirjump_quarterly_c(&p.x0, &start, &p.kappa, &p.theta, &p.sigma, &p.l, &p.mu, v, 1, 120, &u,
+                        Accuracy::defined);
+    Model q = p;
+    q.sigma = p.sigma > 1e-5 ? p.sigma : 1e-5;
+    for (int j = 0; j < 120; j += 17) {
+      q.T = 0.25 + 0.25 * j;
+      const real w = qref::re(qref::psi(mk(u), q));
+      EXPECT_LE(double(fabsq(logq(real(v[j])) - w)), 1e-9) << k << " " << j;
+    }
+  }
+  // Both kinds occur: the band keeps its answer where it is good enough.
+  EXPECT_GT(guarded, 100);
+  EXPECT_GT(kept, 100);
+  std::printf("  near-origin band: %d of %d elements guarded\n", guarded, guarded + kept);
+}
+
+}  // namespace
