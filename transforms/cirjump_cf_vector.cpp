@@ -26,6 +26,7 @@ constexpr std::size_t block_elements = 64;
 // processor switches on the same elements.
 #ifdef __SSE2__
 #include <emmintrin.h>
+namespace {
 namespace lanes2 {
 using V = __m128d;
 inline V k(double x) { return _mm_set1_pd(x); }
@@ -64,12 +65,14 @@ std::size_t quick_block(const guard::QuickCall& call, const double* ure, const d
   return i;
 }
 }  // namespace lanes2
+}  // namespace
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(_WIN32)
 #define CIRJUMP_GUARD_AVX 1
 #pragma GCC push_options
 #pragma GCC target("avx")
 #include <immintrin.h>
+namespace {
 namespace lanes4 {
 using V = __m256d;
 inline V k(double x) { return _mm256_set1_pd(x); }
@@ -103,36 +106,47 @@ std::size_t quick_block(const guard::QuickCall& call, const double* ure, const d
   return i;
 }
 }  // namespace lanes4
+}  // namespace
 #pragma GCC pop_options
 #endif
 #endif
 
-namespace {
-
 #ifdef CIRJUMP_GUARD_AVX
+namespace {
 const bool has_avx = [] {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx") != 0;
 }();
+}  // namespace
 #endif
 
-// quick[i] = guard::quick_test(ure[i], uim[i], the call's parameters) for i < n.
-void quick_block(const guard::QuickCall& c, const double* ure, const double* uim, std::size_t n,
-                 bool* quick) {
+bool guard::quick_block(const QuickCall& c, const double* ure, const double* uim, std::size_t n,
+                        bool* quick, int lanes) {
+  bool avx = false, sse2 = false;
+#ifdef CIRJUMP_GUARD_AVX
+  avx = has_avx && (lanes == 0 || lanes == 4);
+#endif
+#ifdef __SSE2__
+  sse2 = lanes == 0 || lanes == 2;
+#endif
+  if (lanes != 0 && !avx && !sse2) return false;
   if (!c.in_model) {
     for (std::size_t i = 0; i < n; ++i) quick[i] = false;
-    return;
+    return true;
   }
   std::size_t i = 0;
 #ifdef CIRJUMP_GUARD_AVX
-  if (has_avx) i = lanes4::quick_block(c, ure, uim, n, quick);
+  if (avx) i = lanes4::quick_block(c, ure, uim, n, quick);
 #endif
 #ifdef __SSE2__
-  i += lanes2::quick_block(c, ure + i, uim + i, n - i, quick + i);
+  if (sse2) i += lanes2::quick_block(c, ure + i, uim + i, n - i, quick + i);
 #endif
   for (; i < n; ++i)
-    quick[i] = guard::quick_test(ure[i], uim[i], c.x0, c.kappa, c.theta, c.sigma, c.l, c.mu, c.T);
+    quick[i] = quick_test(ure[i], uim[i], c.x0, c.kappa, c.theta, c.sigma, c.l, c.mu, c.T);
+  return true;
 }
+
+namespace {
 
 struct Elements {
   TransformKernel kernel;  // full accuracy: every element through it
@@ -180,7 +194,7 @@ struct Elements {
         a = ga;
         b = gb;
       }
-      quick_block(call, a, b, n, quick);
+      guard::quick_block(call, a, b, n, quick);
       for (std::size_t c = 0; c < n; ++c) {
         const std::ptrdiff_t k = static_cast<std::ptrdiff_t>(i0 + c);
         double* o_re = out_re.at + k * out_re.stride;
