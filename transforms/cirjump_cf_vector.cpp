@@ -46,7 +46,7 @@ inline V and_(V a, V b) { return _mm_and_pd(a, b); }
 inline V or_(V a, V b) { return _mm_or_pd(a, b); }
 inline V andnot(V a, V b) { return _mm_andnot_pd(a, b); }  // b and not a
 inline V pick(V m, V a, V b) { return or_(and_(m, a), andnot(m, b)); }
-#include "transforms/cirjump_guard_lanes.inc"
+#include "transforms/cirjump_guard_lanes.h"
 
 // 32-bit Windows callers may enter with the stack aligned to 4 bytes only; the values
 // spilled here need 16.
@@ -92,7 +92,7 @@ inline V and_(V a, V b) { return _mm256_and_pd(a, b); }
 inline V or_(V a, V b) { return _mm256_or_pd(a, b); }
 inline V andnot(V a, V b) { return _mm256_andnot_pd(a, b); }  // b and not a
 inline V pick(V m, V a, V b) { return or_(and_(m, a), andnot(m, b)); }
-#include "transforms/cirjump_guard_lanes.inc"
+#include "transforms/cirjump_guard_lanes.h"
 
 std::size_t quick_block(const guard::QuickCall& call, const double* ure, const double* uim,
                         std::size_t n, bool* quick) {

@@ -84,7 +84,7 @@ inline bool passes_screen(double ure, double uim, double x0, double kappa, doubl
 // What the complex transforms' quick test (quick_test below) forms from the parameters
 // alone, which a call's elements share: each by the very operations passes_screen applies
 // to the same operands, so to the same rounded values. The lanes of
-// transforms/cirjump_guard_lanes.inc take them from here.
+// transforms/cirjump_guard_lanes.h take them from here.
 struct QuickCall {
   bool in_model, jump;
   double x0, kappa, theta, sigma, s2, l, mu, T;
