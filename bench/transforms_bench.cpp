@@ -26,7 +26,7 @@ struct Args {
   explicit Args(std::size_t n) : re(bench::uniform(n, -2.0, 0.0, 11)), im(bench::uniform(n, -100.0, 100.0, 12)) {}
 };
 
-// The gateway's loop: the kernel per element outside the near-origin band.
+// The kernel per element outside the near-origin band (what the traced floors record).
 void run(Kernel k, const Args& a, const Params& p, double origin_re, double* out_re, double* out_im) {
   const std::size_t n = a.re.size();
   for (std::size_t i = 0; i < n; ++i) {
@@ -38,6 +38,15 @@ void run(Kernel k, const Args& a, const Params& p, double origin_re, double* out
         &p.mu, &p.T);
     }
   }
+}
+
+using VectorLoop = decltype(&cirjump_cf_vector);
+
+// The gateways' own loop on one thread: the guard's quick test in blocks, then the kernel's
+// element step per element outside the near-origin band.
+void run_vector(VectorLoop loop, const Args& a, const Params& p, double* out_re, double* out_im) {
+  loop({out_re, 1}, {out_im, 1}, {a.re.data(), 1}, {a.im.data(), 1}, &p.x0, &p.kappa, &p.theta,
+       &p.sigma, &p.l, &p.mu, &p.T, std::uint32_t(a.re.size()), Accuracy::defined, 1);
 }
 
 // The C-library floor and the same calls chained, over the calls traced() records.
@@ -54,7 +63,8 @@ void add_floors(const std::string& row, const char* unit, double units,
   });
 }
 
-void register_complex_transform(const char* name, Kernel kernel, double origin_re) {
+void register_complex_transform(const char* name, Kernel kernel, VectorLoop loop,
+                                double origin_re) {
   for (std::size_t n : {std::size_t(10000), std::size_t(1000000)}) {
     const std::string row = std::string(name) + ", " + bench::size_label(n) + " arguments";
     bench::add("Transforms", row, "kernel", "element", double(n), [=](benchmark::State& s) {
@@ -62,7 +72,7 @@ void register_complex_transform(const char* name, Kernel kernel, double origin_r
       const Params p;
       std::vector<double> re(n), im(n);
       for (auto _ : s) {
-        run(kernel, a, p, origin_re, re.data(), im.data());
+        run_vector(loop, a, p, re.data(), im.data());
         benchmark::ClobberMemory();
       }
     });
@@ -139,8 +149,8 @@ void register_grid_transform(const char* name, GridRun kernel, GridRun traced) {
 const int registered = [] {
   register_grid_transform("cirjump_quarterly_c", quarterly, quarterly_traced);
   register_grid_transform("cirjump_timed_c", timed, timed_traced);
-  register_complex_transform("cirjump_cf_c", cirjump_cf_c, 1.0);
-  register_complex_transform("cirjump_logcf_c", cirjump_logcf_c, 0.0);
+  register_complex_transform("cirjump_cf_c", cirjump_cf_c, cirjump_cf_vector, 1.0);
+  register_complex_transform("cirjump_logcf_c", cirjump_logcf_c, cirjump_logcf_vector, 0.0);
   bench::note("Transforms",
               "C-library floor: every call of the C math library that the kernel's definition "
               "makes (sqrt, exp, log, acos, sin, cos, floor, ceil), on the very arguments the "

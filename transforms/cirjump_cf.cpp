@@ -139,16 +139,12 @@ bool exponent(double* o_re, double* o_im, double ure, double uim, double x0, dou
 // Inside the model the guard takes all of these; outside it (Re u > 0, kappa <= 0, ...),
 // where that NaN or infinity comes from finite inputs, the cancellation-free form is the
 // answer too. Every other input keeps the steps' value.
-void exponent_at(double* o_re, double* o_im, const double* u_re, const double* u_im,
-                 const double* x0, const double* kappa, const double* theta,
-                 const double* sigma, const double* l, const double* mu, const double* T) {
-  // The quick test inline first (most elements of realistic inputs pass it); the same
-  // decision as cirjump_defined_untrusted, which runs it again before its estimate.
-  const bool quick = *u_re <= 0.0 && *u_re > -HUGE_VAL && std::fabs(*u_im) < HUGE_VAL &&
-                     !(*u_re == 0.0 && std::fabs(*u_im) < 1e-3) &&
-                     guard::in_model(*x0, *kappa, *theta, *sigma, *l, *mu, *T) &&
-                     guard::passes_screen(*u_re, *u_im, *x0, *kappa, *theta, *sigma * *sigma,
-                                          *l, *mu, *T, guard::tolerance);
+void exponent_step(double* o_re, double* o_im, const double* u_re, const double* u_im,
+                   const double* x0, const double* kappa, const double* theta,
+                   const double* sigma, const double* l, const double* mu, const double* T,
+                   bool quick) {
+  // The quick test first (most elements of realistic inputs pass it); the same decision
+  // as cirjump_defined_untrusted, which runs it again before its estimate.
   if (!quick &&
       cirjump_defined_untrusted(*u_re, *u_im, *x0, *kappa, *theta, *sigma, *l, *mu, *T)) {
     cirjump_exponent_accurate(o_re, o_im, *u_re, *u_im, *x0, *kappa, *theta, *sigma * *sigma,
@@ -166,7 +162,33 @@ void exponent_at(double* o_re, double* o_im, const double* u_re, const double* u
                             *mu, *T);
 }
 
+void exponent_at(double* o_re, double* o_im, const double* u_re, const double* u_im,
+                 const double* x0, const double* kappa, const double* theta,
+                 const double* sigma, const double* l, const double* mu, const double* T) {
+  exponent_step(o_re, o_im, u_re, u_im, x0, kappa, theta, sigma, l, mu, T,
+                guard::quick_test(*u_re, *u_im, *x0, *kappa, *theta, *sigma, *l, *mu, *T));
+}
+
 }  // namespace
+
+void cirjump_logcf_step(double* out_re, double* out_im, const double* u_re, const double* u_im,
+                        const double* x0, const double* kappa, const double* theta,
+                        const double* sigma, const double* l, const double* mu,
+                        const double* T, bool quick) {
+  double o_re, o_im;
+  exponent_step(&o_re, &o_im, u_re, u_im, x0, kappa, theta, sigma, l, mu, T, quick);
+  *out_re = o_re;
+  *out_im = o_im;
+}
+
+void cirjump_cf_step(double* out_re, double* out_im, const double* u_re, const double* u_im,
+                     const double* x0, const double* kappa, const double* theta,
+                     const double* sigma, const double* l, const double* mu, const double* T,
+                     bool quick) {
+  double o_re, o_im;
+  exponent_step(&o_re, &o_im, u_re, u_im, x0, kappa, theta, sigma, l, mu, T, quick);
+  exp_c(out_re, out_im, o_re, o_im);
+}
 
 void cirjump_logcf_c(double* out_re, double* out_im, const double* u_re, const double* u_im,
                      const double* x0, const double* kappa, const double* theta,

@@ -17,6 +17,19 @@ void cirjump_logcf_c(double* out_re, double* out_im, const double* u_re, const d
                      const double* x0, const double* kappa, const double* theta,
                      const double* sigma, const double* l, const double* mu, const double* T);
 
+// The same, given the outcome of the guard's quick test for this element
+// (guard::quick_test of transforms/cirjump_guard.h, which cirjump_cf_c and cirjump_logcf_c
+// run themselves): the vector loop tests its elements in blocks, and the values are the
+// same bit for bit.
+void cirjump_cf_step(double* out_re, double* out_im, const double* u_re, const double* u_im,
+                     const double* x0, const double* kappa, const double* theta,
+                     const double* sigma, const double* l, const double* mu, const double* T,
+                     bool quick);
+void cirjump_logcf_step(double* out_re, double* out_im, const double* u_re, const double* u_im,
+                        const double* x0, const double* kappa, const double* theta,
+                        const double* sigma, const double* l, const double* mu,
+                        const double* T, bool quick);
+
 // Full accuracy: the cancellation-free form for every element (transforms/cirjump_accurate.h),
 // sigma = 0 the model without diffusion. The same arguments as above.
 void cirjump_cf_full_c(double* out_re, double* out_im, const double* u_re, const double* u_im,

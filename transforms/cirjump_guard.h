@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 
 namespace guard {
 
@@ -79,5 +80,57 @@ inline bool passes_screen(double ure, double uim, double x0, double kappa, doubl
          q * std::fabs(zi) * poly * kappa * kappa;
 }
 
+
+// What the complex transforms' quick test (quick_test below) forms from the parameters
+// alone, which a call's elements share: each by the very operations passes_screen applies
+// to the same operands, so to the same rounded values. The lanes of
+// transforms/cirjump_guard_lanes.h take them from here.
+struct QuickCall {
+  bool in_model, jump;
+  double x0, kappa, theta, sigma, s2, l, mu, T;
+  double kk, s2x2, s2xm2, q, qs2, c_w, c_w_real, c_w_small, mu2, theta2_x0, lT, qk, lmu2,
+      by_p, lmu4;
+};
+
+inline QuickCall quick_call(double x0, double kappa, double theta, double sigma, double l,
+                            double mu, double T) {
+  QuickCall c;
+  c.in_model = in_model(x0, kappa, theta, sigma, l, mu, T);
+  c.jump = l != 0.0 && mu != 0.0;
+  c.x0 = x0, c.kappa = kappa, c.theta = theta, c.sigma = sigma, c.s2 = sigma * sigma;
+  c.l = l, c.mu = mu, c.T = T;
+  c.kk = kappa * kappa;
+  c.s2x2 = 2.0 * c.s2;
+  c.s2xm2 = -2.0 * c.s2;
+  c.q = tolerance * 0.25;
+  c.qs2 = c.q * c.s2;
+  c.c_w = 2.0 * kappa * theta;
+  c.c_w_real = c.c_w * 2.0 * eps;
+  c.c_w_small = c.c_w * (2.0 * eps + 3e-8);
+  c.mu2 = 2.0 * mu;
+  c.theta2_x0 = 2.0 * theta + x0;
+  c.lT = l * T;
+  c.qk = c.q * kappa;
+  c.lmu2 = 2.0 * l * mu;
+  c.by_p = x0 * T * kappa * kappa + 4.0 * kappa * theta;
+  c.lmu4 = 4.0 * l * mu;
+  return c;
+}
+
+// The quick test of one element as the complex transforms' element step runs it.
+inline bool quick_test(double ure, double uim, double x0, double kappa, double theta,
+                       double sigma, double l, double mu, double T) {
+  return ure <= 0.0 && ure > -HUGE_VAL && std::fabs(uim) < HUGE_VAL &&
+         !(ure == 0.0 && std::fabs(uim) < 1e-3) && in_model(x0, kappa, theta, sigma, l, mu, T) &&
+         passes_screen(ure, uim, x0, kappa, theta, sigma * sigma, l, mu, T, tolerance);
+}
+
+
+// quick[i] = quick_test(ure[i], uim[i], the call's parameters) for i < n, as the complex
+// transforms' vector loop runs it (transforms/cirjump_cf_vector.cpp): `lanes` elements to
+// an instruction (4 AVX, 2 SSE2, the rest one at a time), 0 the widest this build and
+// processor have. False, with nothing written, when asked for lanes they do not have.
+bool quick_block(const QuickCall& c, const double* ure, const double* uim, std::size_t n,
+                 bool* quick, int lanes = 0);
 
 }  // namespace guard

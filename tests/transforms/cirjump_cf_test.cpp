@@ -6,10 +6,15 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
 
 #include "testhost/harness.h"
+#include "transforms/cirjump_accurate.h"
+#include "transforms/cirjump_cf.h"
+#include "transforms/cirjump_guard.h"
+#include "transforms/transform_calls.h"
 #include "tests/transforms/riccati.h"
 #include "transforms/complex_ops.h"
 
@@ -408,6 +413,145 @@ TEST_F(Transform, BadArgumentsRaiseErrors) {
   const th::Result r = cf_->call({&u, &short_im, &p, &p, &p, &p, &p, &p, &p}, 2);
   EXPECT_EQ(r.message,
             "cirjump_cf_c: U_IM must have at least 3 elements, one per row of U_RE; it is 2-by-1.");
+}
+
+// The vector loop tests its elements for the guard in blocks, several to an instruction;
+// the kernels called one element at a time test each on its own. Both must take the same
+// path at every element, so every bit agrees: over parameters drawn to put many elements
+// on either side of the guard's quick test (small volatility, the jump term's singular
+// set, no jumps, sigma = 0, wide and special arguments), with separate, interleaved and
+// shared (stride 0) argument parts and block tails of every length.
+TEST(TransformVector, SameBitsAsTheElementStep) {
+  std::mt19937_64 g(2026);
+  std::uniform_real_distribution<double> U(0.0, 1.0);
+  const double specials[] = {0.0, -0.0, 1e-300, -1e-300, 5e-324, 1e300, -1e300, HUGE_VAL,
+                             -HUGE_VAL, NAN, 1e-3, -1e-3, 1e-10, -1e-10, 2e-10};
+  auto wide = [&](double scale) {
+    switch (g() % 8) {
+      case 0: return specials[g() % (sizeof specials / sizeof *specials)];
+      case 1: case 2: return (g() & 1 ? 1 : -1) * std::pow(10.0, -20 + 30 * U(g)) * scale;
+      default: return (2 * U(g) - 1) * scale;
+    }
+  };
+  auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  long elements = 0, untrusted = 0, differ = 0;
+  for (int set = 0; set < 400; ++set) {
+    const double kappa = set % 41 == 0 ? -0.5 : 3 * U(g), mu = set % 7 == 0 ? 0.0 : 0.5 * U(g);
+    double sigma = std::pow(10.0, -8 + 8.5 * U(g));
+    if (set % 5 == 0)  // near sigma^2 = 2 mu (kappa + mu), the singular set at u = -1
+      sigma = std::sqrt(2 * mu * (kappa + mu)) * (1 + (2 * U(g) - 1) * std::pow(10.0, -16 + 14 * U(g)));
+    if (set % 37 == 0) sigma = 0.0;
+    const double x0 = 0.1 * U(g), theta = 0.2 * U(g), l = set % 11 == 0 ? 0.0 : 2 * U(g),
+                 T = 30 * U(g);
+    const std::size_t n = 200 + g() % 130;
+    const double scale = std::pow(10.0, -6 + 9 * U(g));
+    std::vector<double> ure(n), uim(n), both(2 * n);
+    for (std::size_t i = 0; i < n; ++i) {
+      ure[i] = g() % 7 ? -std::fabs(wide(scale)) : wide(scale);
+      uim[i] = wide(scale);
+      if (set % 5 == 0 && i % 2) ure[i] = -1.0, uim[i] = g() % 3 ? 0.0 : wide(1e-6);
+      both[2 * i] = ure[i];
+      both[2 * i + 1] = uim[i];
+    }
+    // Inside the near-origin band: the band's answer, or the cancellation-free form where
+    // |u| times the bound on E[int X] passes the guard's tolerance.
+    const bool model = kappa > 0 && sigma == sigma;
+    const double mean_bound = model ? x0 * T + (kappa * theta + l * mu) * T * T * 0.5 : 0.0;
+    for (auto [vec, kernel, full, origin] :
+         {std::tuple{&cirjump_cf_vector, &cirjump_cf_c, &cirjump_cf_full_c, 1.0},
+          std::tuple{&cirjump_logcf_vector, &cirjump_logcf_c, &cirjump_logcf_full_c, 0.0}}) {
+      // Separate parts, interleaved parts, and one imaginary part for every element.
+      for (int layout = 0; layout < 3; ++layout) {
+        std::vector<double> re(n), im(n);
+        const StridedIn a = layout == 1 ? StridedIn{both.data(), 2} : StridedIn{ure.data(), 1};
+        const StridedIn b = layout == 0   ? StridedIn{uim.data(), 1}
+                            : layout == 1 ? StridedIn{both.data() + 1, 2}
+                                          : StridedIn{uim.data(), 0};
+        vec({re.data(), 1}, {im.data(), 1}, a, b, &x0, &kappa, &theta, &sigma, &l, &mu, &T,
+            std::uint32_t(n), Accuracy::defined, 1);
+        for (std::size_t i = 0; i < n; ++i) {
+          const double ur = a.at[i * a.stride], ui = b.at[i * b.stride];
+          double er = origin, ei = 0.0;
+          if (!cirjump_near_origin(ur, ui))
+            kernel(&er, &ei, &ur, &ui, &x0, &kappa, &theta, &sigma, &l, &mu, &T);
+          else if ((std::fabs(ur) + std::fabs(ui)) * mean_bound > 1e-10)
+            full(&er, &ei, &ur, &ui, &x0, &kappa, &theta, &sigma, &l, &mu, &T);
+          ++elements;
+          untrusted += cirjump_defined_untrusted(ur, ui, x0, kappa, theta, sigma, l, mu, T);
+          if (!same(re[i], er) || !same(im[i], ei)) {
+            if (++differ <= 5)
+              ADD_FAILURE() << "u = " << ur << " + " << ui << "i, kappa " << kappa << ", sigma "
+                            << sigma << ", l " << l << ", mu " << mu << ", T " << T << ": "
+                            << re[i] << " + " << im[i] << "i against " << er << " + " << ei
+                            << "i";
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(differ, 0);
+  // Both sides of the guard are well represented, or the comparison shows little.
+  EXPECT_GT(untrusted, elements / 5) << untrusted << " of " << elements;
+  EXPECT_LT(untrusted, elements * 4 / 5) << untrusted << " of " << elements;
+}
+
+// The quick test's lanes against the scalar test itself, flag by flag: an error in a lane
+// shows here even where the full estimate behind the quick test would hide it in the
+// values. Over some 4 million elements of parameters and arguments drawn as above; each
+// width this build and processor have.
+TEST(TransformVector, QuickTestLanesDecideAsTheScalarTest) {
+  std::mt19937_64 g(42);
+  std::uniform_real_distribution<double> U(0.0, 1.0);
+  const double specials[] = {0.0, -0.0, 1e-300, -1e-300, 5e-324, 1e300, -1e300,
+                             HUGE_VAL, -HUGE_VAL, NAN, 1e-3, -1e-3, 1e-10};
+  auto wide = [&](double scale) {
+    switch (g() % 8) {
+      case 0: return specials[g() % (sizeof specials / sizeof *specials)];
+      case 1: case 2: return (g() & 1 ? 1 : -1) * std::pow(10.0, -20 + 30 * U(g)) * scale;
+      default: return (2 * U(g) - 1) * scale;
+    }
+  };
+  constexpr std::size_t n = 64;
+  double ure[n], uim[n];
+  bool scalar[n], lanes[n];
+  long elements = 0, passed = 0, differ[5] = {};
+  bool tested[5] = {};
+  for (int set = 0; set < 65000; ++set) {
+    double x0 = 0.1 * U(g), kappa = 3 * U(g), theta = 0.2 * U(g),
+           sigma = std::pow(10.0, -8 + 8.5 * U(g)), l = U(g) < 0.2 ? 0.0 : 2 * U(g),
+           mu = U(g) < 0.2 ? 0.0 : 0.5 * U(g), T = 30 * U(g);
+    if (set % 5 == 0)
+      sigma = std::sqrt(2 * mu * (kappa + mu)) * (1 + (2 * U(g) - 1) * std::pow(10.0, -16 + 14 * U(g)));
+    if (set % 97 == 0) sigma = 0.0;
+    if (set % 101 == 0) kappa = -kappa;
+    const double scale = std::pow(10.0, -6 + 9 * U(g));
+    for (std::size_t i = 0; i < n; ++i) {
+      ure[i] = -std::fabs(wide(scale));
+      uim[i] = wide(scale);
+      if (g() % 7 == 0) ure[i] = -ure[i];
+      if (set % 5 == 0 && i % 2) ure[i] = -1.0, uim[i] = g() % 3 ? 0.0 : wide(1e-6);
+    }
+    const guard::QuickCall c = guard::quick_call(x0, kappa, theta, sigma, l, mu, T);
+    for (std::size_t i = 0; i < n; ++i) {
+      scalar[i] = guard::quick_test(ure[i], uim[i], x0, kappa, theta, sigma, l, mu, T);
+      passed += scalar[i];
+    }
+    elements += n;
+    for (int width : {0, 2, 4}) {
+      if (!guard::quick_block(c, ure, uim, n, lanes, width)) continue;
+      tested[width] = true;
+      for (std::size_t i = 0; i < n; ++i) differ[width] += lanes[i] != scalar[i];
+    }
+  }
+  for (int width : {0, 2, 4}) {
+    if (tested[width]) {
+      EXPECT_EQ(differ[width], 0) << width << " lanes";
+    }
+  }
+  EXPECT_TRUE(tested[0]);
+  // Both outcomes are well represented.
+  EXPECT_GT(passed, elements / 20) << passed << " of " << elements;
+  EXPECT_LT(passed, elements * 19 / 20) << passed << " of " << elements;
 }
 
 }  // namespace
