@@ -18,7 +18,9 @@
 %            mean jump size, horizon in years.
 %   Outputs:
 %     PHI_RE, PHI_IM   M-by-1 real columns, real and imaginary parts of Phi(u).
-%   Where both |U_RE| and |U_IM| are below 1e-10, Phi is 1 + 0i (default). SIGMA = 0 is
+%   Where both |U_RE| and |U_IM| are below 1e-10, Phi is 1 + 0i (default), unless
+%   (|U_RE| + |U_IM|)*(X0*T + (KAPPA*THETA + L*MU)*T^2/2) exceeds 1e-10: there 1 + 0i
+%   would be off by more and the guard computes the element. SIGMA = 0 is
 %   the model without diffusion, X' = KAPPA*(THETA - X) plus jumps, computed by the
 %   cancellation-free form below (as are subnormal SIGMA and a 2*SIGMA^2*u that vanishes
 %   against KAPPA^2), finite and of modulus at most 1 on the imaginary axis. Other

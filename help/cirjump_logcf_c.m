@@ -16,7 +16,9 @@
 %            first element of each is read, the rest is ignored.
 %   Outputs:
 %     PSI_RE, PSI_IM   M-by-1 real columns, real and imaginary parts of Psi(u).
-%   Where both |U_RE| and |U_IM| are below 1e-10, Psi is exactly 0 + 0i. SIGMA = 0
+%   Where both |U_RE| and |U_IM| are below 1e-10, Psi is exactly 0 + 0i, unless
+%   (|U_RE| + |U_IM|)*(X0*T + (KAPPA*THETA + L*MU)*T^2/2) exceeds 1e-10 (the guard then
+%   computes it, as in CIRJUMP_CF_C). SIGMA = 0
 %   is the model without diffusion, as for CIRJUMP_CF_C; exp(Psi) is CIRJUMP_CF_C's
 %   value in the default mode.
 %   More than two outputs raise cirjump_logcf_c:tooManyOutputs.

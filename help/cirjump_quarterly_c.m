@@ -21,7 +21,9 @@
 %     V       m-by-ncols, ncols = ceil(4*max(T, 0)). V(i, j) is M_i at
 %             t = g_i + 0.25*(j - 1), with g_i = T(i) - 0.25*floor(4*T(i)), or 0.25
 %             when that is 0; so T(i) itself is on the grid of name i. Shorter names'
-%             grids run on past their maturity. Rows with |U(i)| < 1e-10 are all 1.
+%             grids run on past their maturity. Rows with |U(i)| < 1e-10 are 1
+%             wherever |U(i)|*(X0*t + (KAPPA*THETA + L*MU)*t^2/2) <= 1e-10, and
+%             computed by the guard's form beyond.
 %   More than one output raises cirjump_quarterly_c:tooManyOutputs.
 %
 %   Guarded results (the default): the defined steps' bits for every name whose steps

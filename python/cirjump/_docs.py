@@ -114,7 +114,8 @@ Notes
 {_JCIR}
 ``Phi = exp(alpha(u) + beta(u) x0)`` solves the model's Riccati equations in closed
 form. Where both parts of ``u`` are below 1e-10 in magnitude the result is exactly
-``1 + 0j``. ``sigma = 0`` is the model without diffusion: where the closed form would
+``1 + 0j``, unless ``(|u.real| + |u.imag|) (x0 T + (kappa theta + l mu) T**2 / 2)``
+exceeds 1e-10: there ``1 + 0j`` would be off by more and the guard computes the element. ``sigma = 0`` is the model without diffusion: where the closed form would
 divide by zero (``sigma**2`` is 0, or ``2 sigma**2 u`` vanishes against ``kappa**2``),
 Phi is that model's own closed form. Other degenerate parameters give NaN in the
 affected elements. With ``accuracy='full'`` only ``u = 0`` itself gives ``1 + 0j``
@@ -177,7 +178,8 @@ Notes
 Psi is assembled from its pieces, not taken as ``log(Phi)``: its imaginary part is not
 folded into (-pi, pi] and grows smoothly with ``|u|``, which suits spline interpolation
 (see :func:`gridded_cf_c`). Where both parts of ``u`` are below 1e-10 in magnitude Psi is
-exactly ``0j`` (with ``accuracy='full'``, only at ``u = 0``).
+exactly ``0j`` (with ``accuracy='full'``, only at ``u = 0``), unless the guard computes
+the element as in :func:`cirjump_cf_c`.
 
 {_GUARD}
 
@@ -225,7 +227,9 @@ V : ndarray of float64, shape (m, ncols), Fortran-ordered
     ``ncols = ceil(4 max(T, 0))``. ``V[i, j]`` is ``M_i`` at ``t = g_i + 0.25 j``
     (``j`` 0-based) with ``g_i = T[i] - 0.25 floor(4 T[i])``, or 0.25 when that is 0,
     so ``T[i]`` itself is on the grid of name ``i``; shorter names' grids run on past
-    their maturity. Rows with ``|u[i]| < 1e-10`` are all 1.
+    their maturity. Rows with ``|u[i]| < 1e-10`` are 1 wherever
+    ``|u[i]| (x0[i] t + (kappa[i] theta[i] + l[i] mu[i]) t**2 / 2) <= 1e-10``, and
+    computed by the guard's form beyond.
 
 Raises
 ------

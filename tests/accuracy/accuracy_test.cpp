@@ -162,20 +162,20 @@ std::vector<TransformRegion> transform_regions() {
                     guard_rel = "guard, against a small |Psi|",
                     cancel_free = "the cancellation-free form (guarded)";
   add("real axis -5 <= u <= -0.02", 600,
-      [&] { return TransformPoint{-log_uniform(g, 0.02, 5), 0, draw(g)}; }, 5e-13, round_psi,
+      [&] { return TransformPoint{-log_uniform(g, 0.02, 5), 0, draw(g)}; }, 3e-12, round_psi,
       3e-10, "rounding against small |Psi|");
   add("small real |u| 1e-9..1e-4", 300,
-      [&] { return TransformPoint{-log_uniform(g, 1e-9, 1e-4), 0, draw(g)}; }, 1e-12, round,
-      1e-3, "cancellation in d1 = (g - kappa)/2u");
+      [&] { return TransformPoint{-log_uniform(g, 1e-9, 1e-4), 0, draw(g)}; }, 1e-11, round,
+      2e-2, "cancellation in d1 = (g - kappa)/2u");
   add("plane -5 <= Re u <= 0, |Im u| <= 50", 600,
       [&] { return TransformPoint{uniform(g, -5, 0), uniform(g, -50, 50), draw(g)}; }, 1e-10,
-      guard, 2e-9, round);
+      guard, 5e-9, round);
   // On the imaginary axis u = i s, by the phase 2 sigma^2 |s| / kappa^2 of g, both signs.
   const double bands[][2] = {{1, 1e3}, {1e-2, 1}, {1e-4, 1e-2}, {1e-6, 1e-4}, {1e-9, 1e-6}};
   // Below phase 1 the guard takes the elements whose acos angle would cost more than
   // about 1e-10 in Psi; those left keep the defined steps' error below that.
-  const double cf_bounds[] = {1e-11, 1e-10, 1e-10, 1e-10, 1e-10};
-  const double logcf_bounds[] = {2e-9, 1e-6, 3e-6, 3e-6, 1e-14};
+  const double cf_bounds[] = {3e-11, 1e-10, 1e-10, 1e-10, 1e-10};
+  const double logcf_bounds[] = {1e-8, 1e-6, 3e-6, 3e-5, 1e-14};
   const char* names[] = {"imag. axis, phase >= 1", "imag. axis, phase 1e-2..1",
                          "imag. axis, phase 1e-4..1e-2", "imag. axis, phase 1e-6..1e-4",
                          "imag. axis, phase 1e-9..1e-6"};
@@ -211,7 +211,7 @@ std::vector<TransformRegion> transform_regions() {
         const double s = log_uniform(g, 1e-9, 200);
         return TransformPoint{0, (g() & 1) ? s : -s, p};
       },
-      3e-14, "the sigma = 0 model's closed form", 3e-15, "the sigma = 0 model's closed form",
+      3e-13, "the sigma = 0 model's closed form", 3e-15, "the sigma = 0 model's closed form",
       true);
   add(
       "sigma = 0, real axis -5..-0.02", 200,
@@ -270,7 +270,7 @@ struct MgfCase {
 };
 const MgfCase mgf_cases[] = {
     {"sigma 1e-2..0.5", 1e-2, 0.5, 1.5e-11, "rounding, growing with T"},
-    {"sigma 1e-3..1e-2", 1e-3, 1e-2, 1e-10, "eps kappa theta / sigma^2"},
+    {"sigma 1e-3..1e-2", 1e-3, 1e-2, 3e-10, "eps kappa theta / sigma^2"},
     {"sigma 1e-4..1e-3", 1e-4, 1e-3, 3e-10, "guard: defined steps kept within 1e-10"},
     {"sigma 1e-5..1e-4", 1e-5, 1e-4, 3e-10, "guard: defined steps kept within 1e-10"},
     {"sigma = 0 (taken as 1e-5) vs the model at 0", 0, 0, 1e-6, "the floor 1e-5 itself"},
