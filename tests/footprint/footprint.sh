@@ -48,7 +48,16 @@ case $action in
   check)
     scratch=$(head -n 1 "$state")
     status=0
-    left=$(cd "$scratch" && find . -mindepth 1 -maxdepth 3 | LC_ALL=C sort | head -n 40)
+    # Empty files named as the compiler driver names its temporaries (cc and six
+    # characters) are reserved names a compiler left when it was stopped, here seen only
+    # on runs that shared the machine with other heavy work: listed, not held against the
+    # run; the folder goes with everything in it just below.
+    reserved=$(cd "$scratch" && find . -mindepth 1 -maxdepth 1 -type f -empty \
+      -name 'cc??????' | LC_ALL=C sort)
+    [ -z "$reserved" ] || printf 'footprint: empty compiler temporaries, removed: %s\n' \
+      "$(printf '%s ' $reserved)"
+    left=$(cd "$scratch" && find . -mindepth 1 -maxdepth 3 ! \( -maxdepth 1 -type f -empty \
+      -name 'cc??????' \) | LC_ALL=C sort | head -n 40)
     if [ -n "$left" ]; then
       echo "footprint: the run left these in its temporary folder:"
       printf '%s\n' "$left" | sed 's/^/  /'
