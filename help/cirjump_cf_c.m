@@ -36,8 +36,8 @@
 %   (small phase 2*SIGMA^2*|s|/KAPPA^2 on the imaginary axis), SIGMA = 0 and the
 %   imaginary axis within 1e-3 of the origin. Realistic parameters (SIGMA >= 0.01) keep
 %   their bits almost everywhere: all of the real axis, about 95 % of the plane, all but
-%   0.02 % of the imaginary axis at phase >= 1 (the README's Accuracy section).
-%   Measured over the regions of the README: within 1e-10 of the model in log Phi at
+%   0.02 % of the imaginary axis at phase >= 1 (docs/accuracy.md).
+%   Measured over the regions of docs/accuracy.md: within 1e-10 of the model in log Phi at
 %   every point, and |Phi| <= 1 on the imaginary axis.
 %   Full accuracy: a trailing name-value pair, CIRJUMP_CF_C(..., 'Accuracy', 'full'),
 %   takes the cancellation-free form for every element (within 2e-15 relative in log
@@ -57,7 +57,7 @@
 %   Threads: CIRJUMP_NUM_THREADS, read at every call: unset or 1 starts no thread; N lets
 %   a large call use up to N threads, 0 one per hardware thread; small calls stay on one.
 %   Results are the same bits for every setting. Keep it 1 inside parallel pools (parfor
-%   workers, Octave's parallel package). More in the README's section "Worker threads".
+%   workers, Octave's parallel package). More in docs/threads.md.
 %
 %   Example:
 %     s = (0:0.5:2)';

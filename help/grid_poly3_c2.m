@@ -27,7 +27,7 @@
 %   Threads: CIRJUMP_NUM_THREADS, read at every call: unset or 1 starts no thread; N lets
 %   a large call use up to N threads, 0 one per hardware thread; small calls stay on one.
 %   Results are the same bits for every setting. Keep it 1 inside parallel pools (parfor
-%   workers, Octave's parallel package). More in the README's section "Worker threads".
+%   workers, Octave's parallel package). More in docs/threads.md.
 %
 %   Example:
 %     pp = spline(0:4, [0 1 4 9 16]);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # sweep_maxima.sh SCALE SEED...: the largest Linux-Windows differences over sweeps larger
-# than the test suite runs, for the README's agreement table and the tolerances of
+# than the test suite runs, for the agreement table (docs/agreement.md) and the tolerances of
 # tests/cases/cases.txt. For each seed it writes the sweep table at SCALE, runs it through
 # the Linux build and, under Wine, through both Windows builds, and compares; then it
 # prints, per width and per rule of the table, the largest difference over all seeds by

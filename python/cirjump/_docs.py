@@ -26,7 +26,7 @@ steps gave values such as 0.41 for 0.74, or 12.7), logarithm angles within the
 resolution of ``acos``, and the imaginary axis within 1e-3 of the origin. Realistic
 parameters (``sigma >= 0.01``) keep their bits almost everywhere: none of 20,000 points
 on the real axis, about 5 % on the plane, 0.02 % on the imaginary axis at phase
-``2 sigma**2 |s| / kappa**2 >= 1`` (the README's Accuracy section has the tables).
+``2 sigma**2 |s| / kappa**2 >= 1`` (docs/accuracy.md has the tables).
 Measured: within 1e-10 of the model in the exponent at every sampled point, with
 ``|Phi| <= 1`` on the imaginary axis. The keyword ``accuracy='full'`` (default
 ``'defined'``) takes the cancellation-free form for every element: within 2e-15

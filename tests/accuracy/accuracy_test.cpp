@@ -3,7 +3,7 @@
 // are summarised (median, 99th percentile, maximum) and the maximum must stay within the
 // region's documented bound, which carries a margin over what was measured. A change
 // that costs accuracy somewhere fails here even when it keeps every other test green.
-// The numbers in the README's Accuracy section are this program's output.
+// The numbers in docs/accuracy.md are this program's output.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // within 1e-9 of the model at every element (|Phi| <= 1 on the imaginary axis), in full
 // mode within the stated relative bound; with the share of elements the guard switched.
 // The default run draws CIRJUMP_ACCURACY_POINTS points a region (2000); the full run of
-// the README's tables sets it to 20000 (ctest -L accuracy_full).
+// the tables of docs/accuracy.md sets it to 20000 (ctest -L accuracy_full).
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -271,18 +271,19 @@ TEST(ErrorTable, EveryBuiltFunctionHasItsSection) {
     EXPECT_EQ(sections.count(name), 1u) << "ERRORS.md has no section for " << name;
 }
 
-// The README's table of reasons lists every reason that ERRORS.md shows a function
-// raising, so a user reading either meets the same errors.
-TEST(ErrorTable, ReadmeListsEveryReason) {
+// The table of reasons in docs/errors.md lists every reason that ERRORS.md shows a
+// function raising, so a user reading either meets the same errors.
+TEST(ErrorTable, ReasonsPageListsEveryReason) {
   std::set<std::string> sections;
   const std::vector<Row> rows = read_doc(sections);
-  std::ifstream in(README_DOC);
-  ASSERT_TRUE(in) << "cannot read " README_DOC;
+  std::ifstream in(REASONS_DOC);
+  ASSERT_TRUE(in) << "cannot read " REASONS_DOC;
   std::set<std::string> listed;
   std::string line;
   bool in_errors = false;
   while (std::getline(in, line)) {
-    if (line.rfind("## ", 0) == 0) in_errors = trim(line.substr(3)) == "Errors";
+    if (line.rfind("#", 0) == 0)
+      in_errors = trim(line.substr(line.find_first_not_of('#'))) == "Errors";
     if (in_errors && line.rfind("| `", 0) == 0)
       listed.insert(line.substr(3, line.find('`', 3) - 3));
   }
@@ -290,7 +291,7 @@ TEST(ErrorTable, ReadmeListsEveryReason) {
     if (row.outcome.rfind("returns", 0) == 0) continue;
     const std::string reason = row.outcome.substr(row.outcome.find(':') + 1);
     EXPECT_EQ(listed.count(reason), 1u)
-        << "README's Errors table lacks " << reason << " (ERRORS.md line " << row.line << ")";
+        << "docs/errors.md's table lacks " << reason << " (ERRORS.md line " << row.line << ")";
   }
 }
 

@@ -63,14 +63,14 @@ elseif(LIST STREQUAL "contents")
   words_matching(_names help/Contents.m "\n%   (${_w}+) +- ")
   has_exactly("help/Contents.m" "${_names}")
 elseif(LIST STREQUAL "readme")
-  # The README's table of calls and its table of argument shapes.
-  words_matching(_calls README.md "\n\\| `[^`|]*= (${_w}+)\\(")
-  has_exactly("README.md's table of calls" "${_calls}")
+  # The table of calls and the table of argument shapes in docs/functions.md.
+  words_matching(_calls docs/functions.md "\n\\| `[^`|]*= (${_w}+)\\(")
+  has_exactly("docs/functions.md's table of calls" "${_calls}")
   # A row of the shapes table names one or more functions: `a`, `b` | ...
-  words_matching(_cells README.md "\n\\| (`${_w}+`(, `${_w}+`)*) \\|")
+  words_matching(_cells docs/functions.md "\n\\| (`${_w}+`(, `${_w}+`)*) \\|")
   string(REGEX MATCHALL "`${_w}+`" _shapes "${_cells}")
   list(TRANSFORM _shapes REPLACE "`" "")
-  has_exactly("README.md's table of argument shapes" "${_shapes}")
+  has_exactly("docs/functions.md's table of argument shapes" "${_shapes}")
 elseif(LIST STREQUAL "octave")
   # Each function's own Octave test file, and its call in the calls every host replays.
   foreach(name IN LISTS DELIVERABLES)
@@ -133,7 +133,7 @@ endif()
 if(_problems)
   list(JOIN _problems "\n  " _text)
   message(FATAL_ERROR "the list of deliverables in gateways/CMakeLists.txt and ${LIST} "
-          "differ (see the checklist in README.md, Adding a function):\n  ${_text}")
+          "differ (see the checklist in docs/maintaining.md, Adding a function):\n  ${_text}")
 endif()
 list(LENGTH DELIVERABLES _n)
 message(STATUS "${LIST}: every one of the ${_n} functions")

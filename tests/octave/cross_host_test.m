@@ -35,7 +35,7 @@
 %!   "density_tidy_c",      {[1 4; 2 3; -1 5], 0}, 1
 %!   "grid_poly3_c2",       {1, 2, 5, [1 2 3 4]}, 1
 %!   "mixed_default_pmf3",  {[1 2], [1 1], [0 1 2], ones(3, 1)}, 1
-%!   # Arguments read in part, and dens without elements beside breaks (README.md's table
+%!   # Arguments read in part, and dens without elements beside breaks (docs/python.md's table
 %!   # of Python differences has the Python outcome of each)
 %!   "mixed_default_pmf3",  {[.5 .5], [.9 .9], [0 1 2], zeros(0, 0)}, 1
 %!   "mixed_default_pmf3",  {[.5 .5], [.9 .9], [0 1 2], zeros(0, 5)}, 1

@@ -3,7 +3,7 @@
 The Linux case runner writes every case's inputs and outputs as exact bit patterns; each
 case is replayed here with the same inputs, arranged the Python way (1-D vectors, 2-D
 matrices, one complex ``u``) and never cut to what MATLAB reads, and the mapping names
-the differences from the MATLAB call that the case shows: rows of README.md's table of
+the differences from the MATLAB call that the case shows: rows of docs/python.md's table of
 Python differences, which says what each host gives.
 """
 
@@ -125,7 +125,7 @@ def read_results(path):
 
 class NoPythonForm(Exception):
     """A MATLAB call that cannot be written in Python: args[0] is the difference (a row of
-    the README's table) that says so, args[1] why."""
+    docs/python.md's table) that says so, args[1] why."""
 
 
 class Unmapped(Exception):
@@ -171,7 +171,7 @@ def _complex(re, im):
 
 class _Mapping:
     """The Python arguments of one call, and the differences from the MATLAB call they
-    show (rows of the README's table). Nothing is cut: Python gets every element the
+    show (rows of docs/python.md's table). Nothing is cut: Python gets every element the
     MATLAB call passes, arranged the Python way."""
 
     def __init__(self):
@@ -239,7 +239,7 @@ def accuracy_keyword(pairs):
 def map_call(case):
     """(Python arguments, adapter, differences, keywords) for a case: the adapter turns
     Python's result into the list of MATLAB outputs' values (real, imaginary or None),
-    flattened column-major; the differences name the rows of the README's table the call
+    flattened column-major; the differences name the rows of docs/python.md's table the call
     shows; the keywords carry MATLAB's trailing 'Accuracy' pair."""
     f = case.function
     a, extra = case.inputs[: INPUTS[f]], case.inputs[INPUTS[f]:]

@@ -1,6 +1,6 @@
 """The shared table of cases through Python: every case the same bits or the same error
-reason as the Linux build, except a case that shows a difference the README's table of
-Python differences lists, which must give that row's outcome in each host."""
+reason as the Linux build, except a case that shows a difference that docs/python.md's
+table of Python differences lists, which must give that row's outcome in each host."""
 
 import re
 
@@ -31,22 +31,22 @@ def _outcome(cell, column):
                         ("no call", "none"), ("as float64", "float64")):
         if cell.startswith(start):
             return kind, None
-    raise ValueError(f"README.md, Python differences, {column}: no outcome in '{cell}'")
+    raise ValueError(f"docs/python.md, Python differences, {column}: no outcome in '{cell}'")
 
 
 def read_differences():
-    """The README's table of Python differences: {name: (MATLAB outcome, Python outcome)},
-    in the table's order."""
-    text = (ROOT / "README.md").read_text(encoding="utf-8")
+    """The table of Python differences in docs/python.md:
+    {name: (MATLAB outcome, Python outcome)}, in the table's order."""
+    text = (ROOT / "docs" / "python.md").read_text(encoding="utf-8")
     head = "| Difference | MATLAB, Octave | Python |"
-    assert head in text, "README.md has no table of Python differences"
+    assert head in text, "docs/python.md has no table of Python differences"
     rows = {}
     for line in text.split(head, 1)[1].splitlines()[2:]:
         if not line.startswith("|"):
             break
         cells = [c.strip() for c in line.strip().strip("|").split(" | ")]
         name = re.match(r"\*\*(.+?)\*\*", cells[0])
-        assert name and len(cells) == 3, f"README.md, Python differences: bad row {line!r}"
+        assert name and len(cells) == 3, f"docs/python.md, Python differences: bad row {line!r}"
         matlab, python = _outcome(cells[1], "MATLAB"), _outcome(cells[2], "Python")
         assert matlab[0] in ("result", "error"), f"{name.group(1)}: MATLAB gives {matlab[0]}"
         rows[name.group(1)] = (matlab, python)
@@ -85,7 +85,7 @@ def _same_bits(case, adapt, result):
 def _check_matlab(case, name):
     kind, reason = DIFFERENCES[name][0]
     linux = "result" if case.status == "ok" else "error"
-    assert linux == kind, f"{name}: the README says MATLAB gives {kind}; the Linux build: " \
+    assert linux == kind, f"{name}: docs/python.md says MATLAB gives {kind}; the Linux build: " \
         f"{case.status} {case.error}"
     if reason:
         assert case.error.split(":", 1)[1] == reason, f"{name}: {case.error}, not {reason}"
@@ -113,12 +113,12 @@ def test_case(linux_results, function, label):
         pytest.fail(f"the table of cases has {function}, which the mapping to Python lacks")
     except NoPythonForm as why:
         name = why.args[0]
-        assert name in DIFFERENCES, f"{name}: not a row of README.md's table"
-        assert DIFFERENCES[name][1][0] == "none", f"{name}: README.md gives a Python outcome"
+        assert name in DIFFERENCES, f"{name}: not a row of docs/python.md's table"
+        assert DIFFERENCES[name][1][0] == "none", f"{name}: docs/python.md gives a Python outcome"
         _check_matlab(case, name)
         return
     unknown = diffs - DIFFERENCES.keys()
-    assert not unknown, f"differences missing from README.md's table: {sorted(unknown)}"
+    assert not unknown, f"differences missing from docs/python.md's table: {sorted(unknown)}"
     for d in diffs:
         _check_matlab(case, d)
     fn = getattr(cirjump, function)
@@ -160,5 +160,6 @@ def test_every_difference_has_a_case(linux_results):
             shown.add(why.args[0])
         except Unmapped:
             pass
-    assert shown == DIFFERENCES.keys(), "README rows without a case: %s; differences not in " \
-        "the README: %s" % (sorted(DIFFERENCES.keys() - shown), sorted(shown - DIFFERENCES.keys()))
+    assert shown == DIFFERENCES.keys(), "rows of docs/python.md without a case: %s; " \
+        "differences not in it: %s" % (sorted(DIFFERENCES.keys() - shown),
+                                       sorted(shown - DIFFERENCES.keys()))
