@@ -2,7 +2,7 @@
 what it promises of the extension module inside, the metadata, the files each carries."""
 
 import email.parser
-import importlib.util
+import runpy
 import json
 import subprocess
 import os
@@ -11,6 +11,7 @@ import shutil
 import sys
 import tarfile
 import tomllib
+import types
 import zipfile
 from pathlib import Path
 
@@ -25,10 +26,7 @@ def _load_policy():
     source tree's cirjump before the installed one, in this process and in the worker
     processes it starts (multiprocessing hands them its sys.path)."""
     path = ROOT / "python" / "wheel_policy.py"
-    spec = importlib.util.spec_from_file_location("wheel_policy", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+    return types.SimpleNamespace(**runpy.run_path(str(path), run_name="wheel_policy"))
 
 
 wheel_policy = _load_policy()
