@@ -80,20 +80,23 @@ void take_ranges(Shared& s, unsigned worker) {
   }
 }
 
-#if defined(_WIN32)
-unsigned __stdcall worker_main(void* arg) {
+// A worker thread's whole life: the calling thread's floating-point state and stop
+// request, then ranges until none are left.
+void work(void* arg) {
   Worker* w = static_cast<Worker*>(arg);
   w->shared->fp.apply();
   current_stop = w->shared->stop;
   take_ranges(*w->shared, w->index);
+}
+
+#if defined(_WIN32)
+unsigned __stdcall worker_main(void* arg) {
+  work(arg);
   return 0;
 }
 #else
 void* worker_main(void* arg) {
-  Worker* w = static_cast<Worker*>(arg);
-  w->shared->fp.apply();
-  current_stop = w->shared->stop;
-  take_ranges(*w->shared, w->index);
+  work(arg);
   return nullptr;
 }
 #endif
