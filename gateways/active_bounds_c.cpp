@@ -2,22 +2,19 @@
 #include "host/host.h"
 #include "utilities/active_bounds_c.h"
 
-void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+HOST_GATEWAY(active_bounds_c, host::no_options, "x", "lo", "hi") {
   enum { IN_X, IN_LO, IN_HI, N_IN };
   enum { OUT_FIRST, OUT_LAST };
-
-  host::Call call("active_bounds_c", nlhs, plhs, nrhs, prhs);
-  call.need_inputs(N_IN);
+  call.need_inputs();
   call.outputs_at_most(2);
-  const host::Arg x = call.input(IN_X, "X");
+  const host::Arg x = call.input(IN_X, host::Read::vector);
   call.need_vector(x, "the sorted values");
-  const double lo = call.scalar(IN_LO, "LO");
-  const double hi = call.scalar(IN_HI, "HI");
+  const double lo = call.scalar(IN_LO);
+  const double hi = call.scalar(IN_HI);
   const std::uint32_t n = x.length();
-
   // Both created as 0: the kernel leaves `first` untouched when nothing qualifies.
-  double* first = call.output(OUT_FIRST, 1, 1);
-  double* last = call.output(OUT_LAST, 1, 1);
+  double* first = call.output_position(OUT_FIRST);
+  double* last = call.output_position(OUT_LAST);
   if (n == 0) return;
-  active_bounds_c(x.re, &lo, &hi, first, last, n);
+  call.run([&] { active_bounds_c(x.re, &lo, &hi, first, last, n); });
 }

@@ -2,6 +2,6 @@
 //                                [, 'Accuracy', mode])
 #include "gateways/complex_transform_gateway.h"
 
-void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
-  gateway::complex_transform("cirjump_cf_c", cirjump_cf_vector, nlhs, plhs, nrhs, prhs);
+HOST_GATEWAY(cirjump_cf_c, gateway::complex_transform_options, COMPLEX_TRANSFORM_ARGUMENTS) {
+  gateway::complex_transform(call, cirjump_cf_vector);
 }

@@ -2,17 +2,17 @@
 #include "gateways/per_name_arguments.h"
 #include "transforms/transform_calls.h"
 
-void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+HOST_GATEWAY(cirjump_quarterly_c, host::accuracy_option | host::shares_work,
+             PER_NAME_ARGUMENTS, "T", "u") {
   enum { IN_X0, IN_KAPPA, IN_THETA, IN_SIGMA, IN_L, IN_MU, IN_T, IN_U, N_IN };
   enum { OUT_V };
 
-  host::Call call("cirjump_quarterly_c", nlhs, plhs, nrhs, prhs);
-  const Accuracy accuracy = call.accuracy(N_IN);
+  const Accuracy accuracy = call.accuracy();
   call.outputs_at_most(1);
   const gateway::NameParameters p = gateway::name_parameters(call);
   const std::uint32_t m = p.m;
-  const double* T = gateway::per_name(call, IN_T, "T", m);
-  const double* u = gateway::per_name(call, IN_U, "U", m);
+  const double* T = gateway::per_name(call, IN_T, m);
+  const double* u = gateway::per_name(call, IN_U, m);
 
   // A NaN maturity takes over the running maximum and the next maturity replaces it, so
   // only a final maximum that is NaN, infinite or past the 32-bit quarter count leaves no
@@ -27,7 +27,7 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   // An empty result has no data to point into and nothing to compute.
   if (static_cast<std::uint64_t>(m) * static_cast<std::uint32_t>(ncols) == 0) return;
   double* grid_start = call.scratch<double>(m);
-  const unsigned workers = host::thread_count();
+  const unsigned workers = call.workers();
   call.run([&] {
     cirjump_quarterly_grid(p.x0, p.kappa, p.theta, p.sigma, p.l, p.mu, T, u, v, m, ncols,
                            grid_start, accuracy, workers);

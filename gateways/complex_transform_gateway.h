@@ -13,36 +13,33 @@ using TransformVector = void (*)(Strided, Strided, StridedIn, StridedIn, const d
                                  const double*, const double*, std::uint32_t, Accuracy,
                                  unsigned);
 
-inline void complex_transform(const char* function, TransformVector transform, int nlhs,
-                              mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+inline constexpr unsigned complex_transform_options =
+    host::accuracy_option | host::shares_work | host::complex_first;
+
+#define COMPLEX_TRANSFORM_ARGUMENTS "u_re", "u_im", "x0", "kappa", "theta", "sigma", "l", "mu", "T"
+
+inline void complex_transform(host::Call& call, TransformVector transform) {
   enum { IN_U_RE, IN_U_IM, IN_X0, IN_KAPPA, IN_THETA, IN_SIGMA, IN_L, IN_MU, IN_T, N_IN };
   enum { OUT_RE, OUT_IM };
-  static const char* const param_names[N_IN] = {"U_RE",  "U_IM", "X0", "KAPPA", "THETA",
-                                                "SIGMA", "L",    "MU", "T"};
 
-  host::Call call(function, nlhs, plhs, nrhs, prhs);
-  const Accuracy accuracy = call.accuracy(N_IN);
+  const Accuracy accuracy = call.accuracy();
   call.outputs_at_most(2);
-  const host::Arg u_re = call.input(IN_U_RE, param_names[IN_U_RE]);
+  const host::Arg u_re = call.input(IN_U_RE, host::Read::column);
   call.need_column(u_re, "an M-by-1 column", "one real part of u per result");
-  const host::Arg u_im = call.input(IN_U_IM, param_names[IN_U_IM]);
-  const double* param[N_IN] = {};
-  for (int k = IN_X0; k < N_IN; ++k) {
-    const host::Arg p = call.input(k, param_names[k]);
-    if (p.empty()) call.fail("emptyInput", "%s must not be empty.", p.name);
-    param[k] = p.re;
-  }
+  const host::Arg u_im = call.input(IN_U_IM, host::Read::column);
+  double param[N_IN] = {};
+  for (int k = IN_X0; k < N_IN; ++k) param[k] = call.scalar(k);
   // One result per row of U_RE; an M-by-0 U_RE holds nothing to transform.
   const std::uint32_t m = u_re.empty() ? 0 : u_re.rows;
-  call.need_elements(u_im, m, "must have at least %u elements, one per row of U_RE", m);
+  call.need_length(u_im, m, "one per row of U_RE");
 
-  double* out_re = call.output(OUT_RE, m, 1);
-  double* out_im = call.output(OUT_IM, m, 1);
-  const unsigned workers = host::thread_count();
+  const host::ComplexOut out = call.output_complex_parts(OUT_RE, OUT_IM, m);
+  const unsigned workers = call.workers();
   call.run([&] {
-    transform({out_re, 1}, {out_im, 1}, {u_re.re, 1}, {u_im.re, 1}, param[IN_X0],
-              param[IN_KAPPA], param[IN_THETA], param[IN_SIGMA], param[IN_L], param[IN_MU],
-              param[IN_T], m, accuracy, workers);
+    transform({out.re, out.stride}, {out.im, out.stride}, {u_re.re, u_re.stride},
+              {u_im.re, u_im.stride}, &param[IN_X0], &param[IN_KAPPA], &param[IN_THETA],
+              &param[IN_SIGMA], &param[IN_L], &param[IN_MU], &param[IN_T], m, accuracy,
+              workers);
   });
 }
 

@@ -10,7 +10,7 @@ namespace gateway {
 // Grid points from the COUNT argument: truncated toward zero (badCount outside the
 // 32-bit range or NaN); a negative count asks for no points.
 inline std::int32_t grid_points(const host::Call& call, int slot) {
-  const std::int32_t count = call.count(slot, "COUNT");
+  const std::int32_t count = call.count(slot);
   return count < 0 ? 0 : count;
 }
 
@@ -26,8 +26,9 @@ inline std::uint32_t break_count(const host::Call& call, const host::Arg& breaks
 }
 
 // The coefficients of a curve on n breaks: (n - 1)-by-4, read with the stride n - 1; or
-// those 4 (n - 1) values in the same order as one vector. Any other matrix would be read
-// from the wrong places, and values past 4 (n - 1) would go unread.
+// those 4 (n - 1) values in the same order as one vector, where the host's arrays carry no
+// number of dimensions of their own. Any other matrix would be read from the wrong
+// places, and values past 4 (n - 1) would go unread.
 inline void curve_coefs(const host::Call& call, const host::Arg& coefs, std::uint32_t n,
                         const char* breaks_name) {
   const unsigned long long pieces = static_cast<unsigned long long>(n) - 1;
@@ -35,7 +36,7 @@ inline void curve_coefs(const host::Call& call, const host::Arg& coefs, std::uin
   static const char need[] = "must be %llu-by-4 (one row of four coefficients, cubic first, per "
                              "piece of the %u breaks in %s) or those %llu values as one vector";
   call.need_elements(coefs, values, need, pieces, n, breaks_name, values);
-  const bool vector = coefs.rows <= 1 || coefs.cols <= 1;
+  const bool vector = !coefs.strict && (coefs.rows <= 1 || coefs.cols <= 1);
   if (vector ? coefs.numel != values : coefs.rows != pieces || coefs.cols != 4)
     call.fail_shape(coefs, "badShape", need, pieces, n, breaks_name, values);
 }

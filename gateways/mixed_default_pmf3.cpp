@@ -5,16 +5,16 @@
 #include "distributions/mixed_default_pmf.h"
 #include "gateways/portfolio_arguments.h"
 
-void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+HOST_GATEWAY(mixed_default_pmf3, host::accuracy_option | host::shares_work, "a", "w", "breaks",
+             "dens") {
   enum { IN_A, IN_W, IN_BREAKS, IN_DENS, N_IN };
   enum { OUT_P };
-  host::Call call("mixed_default_pmf3", nlhs, plhs, nrhs, prhs);
-  const Accuracy accuracy = call.accuracy(N_IN);
+  const Accuracy accuracy = call.accuracy();
   call.outputs_at_most(1);
-  const host::Arg a = call.input(IN_A, "A");
-  const host::Arg w = call.input(IN_W, "W");
-  const host::Arg breaks = call.input(IN_BREAKS, "BREAKS");
-  const host::Arg dens = call.input(IN_DENS, "DENS");
+  const host::Arg a = call.input(IN_A, host::Read::vector);
+  const host::Arg w = call.input(IN_W, host::Read::row);
+  const host::Arg breaks = call.input(IN_BREAKS, host::Read::row);
+  const host::Arg dens = call.input(IN_DENS, host::Read::matrix);
   const std::uint32_t nbreaks = breaks.cols;
   const std::uint32_t npts = dens.rows;
   const std::uint32_t n = gateway::portfolio_names(call, a, w);
@@ -34,10 +34,10 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   }
 
   // The host's new matrix reads back as zeros: the sums start there.
-  double* out_p = call.output(OUT_P, 1, static_cast<std::uint64_t>(n) + 1);
+  double* out_p = call.output_row(OUT_P, static_cast<std::uint64_t>(n) + 1);
   // One block for p (n) and cond (n + 1), and with more workers each one's p and the
   // conditional distributions they hand over.
-  const unsigned workers = wrapper_loss_dist_workers(host::thread_count(), n, nbreaks, npts);
+  const unsigned workers = wrapper_loss_dist_workers(call.workers(), n, nbreaks, npts);
   double* scratch = call.scratch<double>(wrapper_loss_dist_scratch(n, nbreaks, npts, workers));
   call.run([&] {
     wrapper_loss_dist_parallel(out_p, a.re, w.re, breaks.re, dens.re, n, nbreaks, npts,

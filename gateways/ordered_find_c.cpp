@@ -2,21 +2,19 @@
 #include "host/host.h"
 #include "utilities/ordered_find_c.h"
 
-void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+HOST_GATEWAY(ordered_find_c, host::no_options, "a", "b") {
   enum { IN_A, IN_B, N_IN };
   enum { OUT_FOUND, OUT_POS };
-  host::Call call("ordered_find_c", nlhs, plhs, nrhs, prhs);
-  call.need_inputs(N_IN);
+  call.need_inputs();
   call.outputs_at_most(2);
-  const host::Arg a = call.input(IN_A, "A");
-  const host::Arg b = call.input(IN_B, "B");
+  const host::Arg a = call.input(IN_A, host::Read::vector);
+  const host::Arg b = call.input(IN_B, host::Read::vector);
   call.need_vector(a, "the sorted query values");
   call.need_vector(b, "the sorted reference values");
   const std::uint32_t la = a.length();
   const std::uint32_t lb = b.length();
-
-  double* found = call.output(OUT_FOUND, la, 1);
-  double* pos = call.output(OUT_POS, la, 1);
+  double* found = call.output_flags(OUT_FOUND, la);
+  double* pos = call.output_positions(OUT_POS, la);
   // With no reference values both outputs stay the zeros they were created as.
-  if (lb != 0) ordered_find_c(found, pos, a.re, b.re, la, lb);
+  if (lb != 0) call.run([&] { ordered_find_c(found, pos, a.re, b.re, la, lb); });
 }

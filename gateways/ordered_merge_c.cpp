@@ -4,14 +4,13 @@
 #include "host/host.h"
 #include "utilities/ordered_merge_c.h"
 
-void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+HOST_GATEWAY(ordered_merge_c, host::no_options, "a", "b") {
   enum { IN_A, IN_B, N_IN };
   enum { OUT_U };
-  host::Call call("ordered_merge_c", nlhs, plhs, nrhs, prhs);
-  call.need_inputs(N_IN);
+  call.need_inputs();
   call.outputs_at_most(1);
-  const host::Arg a = call.input(IN_A, "A");
-  const host::Arg b = call.input(IN_B, "B");
+  const host::Arg a = call.input(IN_A, host::Read::vector);
+  const host::Arg b = call.input(IN_B, host::Read::vector);
   call.need_vector(a, "the first sorted vector");
   call.need_vector(b, "the second sorted vector");
   const std::uint32_t la = a.length();
@@ -21,11 +20,10 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   const std::uint64_t most = static_cast<std::uint64_t>(la) + lb;
   if (most > 0x7fffffffu)
     call.fail("tooLarge", "A and B together must have fewer than 2^31 elements.");
-
   // The result's length is known only after the merge: merge into scratch, then copy.
   double* merged = call.scratch<double>(most);
   std::uint32_t k = 0;
-  ordered_merge_c(merged, &k, a.re, b.re, la, lb);
-  double* u = call.output(OUT_U, k, 1);
+  call.run([&] { ordered_merge_c(merged, &k, a.re, b.re, la, lb); });
+  double* u = call.output_column(OUT_U, k);
   if (k != 0) std::memcpy(u, merged, static_cast<std::size_t>(k) * sizeof(double));
 }

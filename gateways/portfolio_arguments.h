@@ -17,7 +17,7 @@ inline std::uint32_t portfolio_names(const host::Call& call, const host::Arg& a,
   call.need_row(w, w_shape, w_role);
   // Columns but no rows: names without survival terms.
   call.need_elements(w, n, "must be %s (%s)", w_shape, w_role);
-  call.need_elements(a, n, "must have at least %u elements, one per column of W", n);
+  call.need_length(a, n, "one per column of W");
   return n;
 }
 

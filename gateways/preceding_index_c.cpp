@@ -2,23 +2,21 @@
 #include "host/host.h"
 #include "utilities/preceding_index_c.h"
 
-void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+HOST_GATEWAY(preceding_index_c, host::no_options, "ref", "queries") {
   enum { IN_REF, IN_QUERIES, N_IN };
   enum { OUT_POSITION };
-
-  host::Call call("preceding_index_c", nlhs, plhs, nrhs, prhs);
-  call.need_inputs(N_IN);
+  call.need_inputs();
   call.outputs_at_most(1);
-  const host::Arg ref = call.input(IN_REF, "REF");
-  const host::Arg queries = call.input(IN_QUERIES, "QUERIES");
+  const host::Arg ref = call.input(IN_REF, host::Read::vector);
+  const host::Arg queries = call.input(IN_QUERIES, host::Read::vector);
   call.need_vector(ref, "the sorted reference values");
   call.need_vector(queries, "the ascending queries");
   // Lengths are the larger dimension; a vector with a zero dimension (1-by-0) is empty.
   const std::uint32_t n = ref.length();
   const std::uint32_t q = queries.length();
 
-  double* position = call.output(OUT_POSITION, q, 1);
+  double* position = call.output_positions(OUT_POSITION, q);
   // With no reference value no query has one before it: every position stays 0 (none).
   if (n == 0 || q == 0) return;
-  preceding_index_c(position, ref.re, queries.re, n, q);
+  call.run([&] { preceding_index_c(position, ref.re, queries.re, n, q); });
 }

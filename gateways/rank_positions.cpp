@@ -2,21 +2,18 @@
 #include "host/host.h"
 #include "utilities/rank_positions.h"
 
-void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+HOST_GATEWAY(rank_positions, host::no_options, "sample", "queries") {
   enum { IN_SAMPLE, IN_QUERIES, N_IN };
   enum { OUT_RANKS };
-
-  host::Call call("rank_positions", nlhs, plhs, nrhs, prhs);
-  call.need_inputs(N_IN);
+  call.need_inputs();
   call.outputs_at_most(1);
-  const host::Arg sample = call.input(IN_SAMPLE, "SAMPLE");
-  const host::Arg queries = call.input(IN_QUERIES, "QUERIES");
+  const host::Arg sample = call.input(IN_SAMPLE, host::Read::vector);
+  const host::Arg queries = call.input(IN_QUERIES, host::Read::vector);
   call.need_vector(sample, "the sorted sample");
   call.need_vector(queries, "the ascending queries");
   const std::uint32_t n = sample.length();
   const std::uint32_t q = queries.length();
-
-  double* ranks = call.output(OUT_RANKS, q, 1);
+  double* ranks = call.output_column(OUT_RANKS, q);
   if (q == 0) return;
-  rank_positions(sample.re, queries.re, ranks, n, q);
+  call.run([&] { rank_positions(sample.re, queries.re, ranks, n, q); });
 }

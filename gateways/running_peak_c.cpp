@@ -2,18 +2,25 @@
 #include "host/host.h"
 #include "utilities/running_peak_c.h"
 
-void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+HOST_GATEWAY(running_peak_c, host::no_options, "x") {
   enum { IN_X, N_IN };
   enum { OUT_PEAK };
-
-  host::Call call("running_peak_c", nlhs, plhs, nrhs, prhs);
-  call.need_inputs(N_IN);
+  call.need_inputs();
   call.outputs_at_most(1);
-  const host::Arg x = call.input(IN_X, "X");
-
+  const host::Arg x = call.input(IN_X, host::Read::array);
   // Every dimension of X, N-d included: the kernel sees rows by the product of the rest.
   double* peak = call.output_shaped_as(OUT_PEAK, x);
   // 0-by-n and m-by-0 hold nothing: the empty result of the same shape.
   if (x.empty()) return;
-  running_peak_c(x.re, peak, x.rows, x.cols);
+  call.run([&] {
+    if (!x.row_major) {
+      running_peak_c(x.re, peak, x.rows, x.cols);
+      return;
+    }
+    // Row i of a matrix laid out by rows is a contiguous 1-by-n block.
+    for (std::uint32_t i = 0; i < x.rows; ++i) {
+      const std::size_t r = static_cast<std::size_t>(i) * x.cols;
+      running_peak_c(x.re + r, peak + r, 1, x.cols);
+    }
+  });
 }

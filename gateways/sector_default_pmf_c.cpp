@@ -4,28 +4,27 @@
 #include "distributions/sector_default_pmf.h"
 #include "gateways/portfolio_arguments.h"
 
-void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+HOST_GATEWAY(sector_default_pmf_c, host::no_options, "a", "w", "x", "sector", "c", "ya", "yb") {
   enum { IN_A, IN_W, IN_X, IN_SECTOR, IN_C, IN_YA, IN_YB, N_IN };
   enum { OUT_P };
-  host::Call call("sector_default_pmf_c", nlhs, plhs, nrhs, prhs);
-  call.need_inputs(N_IN);
+  call.need_inputs();
   call.outputs_at_most(1);
-  const host::Arg a = call.input(IN_A, "A");
-  const host::Arg w = call.input(IN_W, "W");
-  const double x = call.scalar(IN_X, "X");
-  const host::Arg sector = call.input(IN_SECTOR, "SECTOR");
-  const host::Arg c = call.input(IN_C, "C");
-  const host::Arg ya = call.input(IN_YA, "YA");
-  const host::Arg yb = call.input(IN_YB, "YB");
+  const host::Arg a = call.input(IN_A, host::Read::vector);
+  const host::Arg w = call.input(IN_W, host::Read::row);
+  const double x = call.scalar(IN_X);
+  const host::Arg sector = call.input(IN_SECTOR, host::Read::vector);
+  const host::Arg c = call.input(IN_C, host::Read::vector);
+  const host::Arg ya = call.input(IN_YA, host::Read::row);
+  const host::Arg yb = call.input(IN_YB, host::Read::vector);
   const std::uint32_t nsec = ya.cols;
   const std::uint32_t n = gateway::portfolio_names(call, a, w);
-  call.need_elements(sector, n, "must have at least %u elements, one per column of W", n);
-  call.need_elements(c, n, "must have at least %u elements, one per column of W", n);
+  call.need_length(sector, n, "one per column of W");
+  call.need_length(c, n, "one per column of W");
   static const char ya_shape[] = "a 1-by-nsec row";
   static const char ya_role[] = "one value per sector";
   call.need_row(ya, ya_shape, ya_role);
   call.need_elements(ya, nsec, "must be %s (%s)", ya_shape, ya_role);
-  call.need_elements(yb, nsec, "must have at least %u elements, one per column of YA", nsec);
+  call.need_length(yb, nsec, "one per column of YA");
   // A name's sector number selects its entries of YA and YB; without sectors none is read.
   // The kernel indexes with the checked copy, never with the caller's numbers.
   std::uint32_t* index = call.scratch<std::uint32_t>(nsec > 0 ? n : 0);
@@ -41,7 +40,7 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
                 "below element %u.", f.at + 1, f.at);
   }
 
-  double* out_p = call.output(OUT_P, static_cast<std::uint64_t>(n) + 1, 1);
+  double* out_p = call.output_column(OUT_P, static_cast<std::uint64_t>(n) + 1);
   const std::uint64_t len = static_cast<std::uint64_t>(n) + 1;
   double* pa = call.scratch<double>(n);
   double* pb = call.scratch<double>(n);

@@ -1,6 +1,7 @@
-// Adaptors that read the same on every back end: both hosts name these operations
-// alike (the MATLAB back end gives its 32-bit-dims calls Octave's names and mwSize), so
-// each back end includes this after declaring (or including) its interface.
+// What the two MEX back ends share: both hosts name these operations alike (the MATLAB
+// back end gives its 32-bit-dims calls Octave's names and mwSize), so each includes this
+// after declaring (or including) its interface. Also the Call's state on these hosts and
+// the entry every deliverable exports.
 #pragma once
 
 #include <cstddef>
@@ -16,7 +17,6 @@ inline constexpr std::uint64_t max_dim = 0x7fffffffu;
 inline constexpr int max_ndims = 32;
 
 inline const double* real_data(const mxArray* a) { return mxGetPr(a); }
-inline const double* imag_data(const mxArray* a) { return mxGetPi(a); }
 inline std::uint64_t rows(const mxArray* a) { return mxGetM(a); }
 inline std::uint64_t cols(const mxArray* a) { return mxGetN(a); }
 inline std::uint64_t numel(const mxArray* a) { return mxGetNumberOfElements(a); }
@@ -54,7 +54,51 @@ inline double* out_imag(mxArray* a) { return mxGetPi(a); }
 inline std::int32_t* out_int32(mxArray* a) { return static_cast<std::int32_t*>(mxGetData(a)); }
 inline void destroy(mxArray* a) { mxDestroyArray(a); }
 inline void* allocate(std::size_t bytes) { return mxMalloc(bytes); }
-inline void* allocate_zeroed(std::size_t bytes) { return mxCalloc(bytes, 1); }
 inline void release(void* p) { mxFree(p); }
 
+// An argument as the Call keeps it, for describing its shape.
+using Handle = const mxArray*;
+
+// What the host hands the entry.
+struct Entry {
+  int nlhs;
+  mxArray** plhs;
+  int nrhs;
+  const mxArray** prhs;
+};
+
+inline constexpr int max_args = 9;
+inline constexpr int max_outputs = 4;
+inline constexpr int max_scratch = 8;
+
+// The Call's hold on the host's call: its slots, what it took, and the arguments' names
+// as messages show them.
+struct State {
+  int nlhs = 0;
+  int slots = 1;
+  mxArray** plhs = nullptr;
+  int nrhs = 0;
+  const mxArray** prhs = nullptr;
+  mxArray* unplaced[max_outputs] = {};
+  void* scratch[max_scratch] = {};
+  // Bytes of the results made for the host's slots so far.
+  std::uint64_t result_bytes = 0;
+  char names[max_args][24] = {};
+};
+
 }  // namespace host::backend
+
+#if defined(_WIN32)
+#define MEX_EXPORT __declspec(dllexport)
+#else
+#define MEX_EXPORT __attribute__((visibility("default")))
+#endif
+
+// The one entry of every deliverable.
+extern "C" MEX_EXPORT void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
+
+#define HOST_BACKEND_ENTRY(name, signature, body)                                      \
+  void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {        \
+    host::Call call(signature, host::backend::Entry{nlhs, plhs, nrhs, prhs});          \
+    body(call);                                                                        \
+  }

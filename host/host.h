@@ -1,8 +1,17 @@
 // The host layer every gateway uses: checked access to the caller's arguments, output
 // creation into the slots the host offers, scratch from the host's allocator, and errors
 // raised with an identifier "<function>:<reason>" and a message "<function>: <text>", the
-// name put in front here and nowhere else. The back end (MATLAB ABI or Octave's own
-// interface) is chosen by the include path that provides host_backend.h.
+// name put in front here and nowhere else. The back end (the MATLAB ABI, Octave's own
+// interface or CPython with NumPy) is chosen by the include path that provides
+// host_backend.h; a gateway is written once, against this header, for all of them.
+//
+// What the hosts' conventions make different is decided here, not per function: a
+// gateway says what it reads (a row, a column, a vector, a matrix, a scalar) and what it
+// gives (a column, a row, a matrix, positions), and each back end reads and makes those
+// as its callers expect. The back ends are the place to learn what differs; in short:
+// MATLAB and Octave read the first elements of a longer argument and take any
+// orientation of a vector, Python takes 1-D arrays of exactly the length needed, one
+// complex u for the pair of real parts, keywords, workers= and 0-based positions.
 //
 // Scratch and outputs the host offered no slot for belong to the Call: it hands them
 // back when the call returns and, before raising, on every error of ours, since a host
@@ -19,16 +28,45 @@
 #include "host_backend.h"
 #include "transforms/accuracy.h"
 
-#if defined(_WIN32)
-#define MEX_EXPORT __declspec(dllexport)
-#else
-#define MEX_EXPORT __attribute__((visibility("default")))
-#endif
-
-// The one entry of every deliverable.
-extern "C" MEX_EXPORT void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
-
 namespace host {
+
+// What a function takes besides its positional arguments.
+enum Options : unsigned {
+  no_options = 0,
+  // The trailing name-value pair 'Accuracy', 'full' | 'defined' (Python: accuracy=).
+  accuracy_option = 1u << 0,
+  // Shares out its work (Python: the keyword workers=; elsewhere CIRJUMP_NUM_THREADS).
+  shares_work = 1u << 1,
+  // Its first two arguments are the real and imaginary parts of one complex argument
+  // (Python: one argument, named by the part names without their "_re").
+  complex_first = 1u << 2,
+};
+
+// A function's name and its arguments' names as its help text writes them; messages
+// show them as each host writes them (upper case in MATLAB and Octave).
+struct Signature {
+  static constexpr int max_args = 9;
+  const char* function;
+  unsigned options;
+  const char* names[max_args];
+  int count() const {
+    int n = 0;
+    while (n < max_args && names[n] != nullptr) ++n;
+    return n;
+  }
+};
+
+// How a gateway reads an argument; MATLAB and Octave read every one as the double array
+// it is, and the shape checks below decide. A host whose arrays carry their number of
+// dimensions (NumPy) takes a vector as a 1-D array and a matrix as a 2-D one.
+enum class Read {
+  vector,    // a row or a column
+  row,       // a row: a 1-D array reads as 1-by-n
+  column,    // a column: a 1-D array reads as n-by-1
+  matrix,    // laid out by columns (a host may copy into that order)
+  in_place,  // a matrix read where it lies: by rows (row_major) on a host that has them
+  array,     // a vector or such a matrix, any number of dimensions the host allows
+};
 
 // A double argument after its checks: its real data (nullptr when it has no elements),
 // its dimensions and its element count. Only the real part is ever read.
@@ -38,7 +76,14 @@ struct Arg {
   std::uint32_t cols;
   std::uint32_t numel;
   const char* name;
-  const mxArray* array = nullptr;  // the handle, for describing its shape in messages
+  backend::Handle array = nullptr;  // the host's array, for describing its shape
+  // Doubles between elements: 1, or 2 for a part of interleaved complex values, or 0 for
+  // the zero imaginary part of a real argument where a complex one may stand.
+  std::ptrdiff_t stride = 1;
+  // Read::in_place on a host with row-major matrices: element (i, j) is re[i*cols + j].
+  bool row_major = false;
+  // The host's arrays carry their shape (NumPy): a matrix is never read as a vector.
+  bool strict = false;
 
   std::uint32_t larger() const { return rows > cols ? rows : cols; }
   // The length of a vector: 0 when it has no elements, else the larger dimension.
@@ -48,10 +93,12 @@ struct Arg {
   bool empty() const { return numel == 0; }
 };
 
-// A complex output: separate real and imaginary data.
+// A complex output: the real and imaginary parts of element i at re[i*stride] and
+// im[i*stride] (separate arrays, stride 1, or interleaved, stride 2).
 struct ComplexOut {
   double* re;
   double* im;
+  std::ptrdiff_t stride;
 };
 
 // The host's floating-point control state that a call changes and gives back (the x87
@@ -69,46 +116,58 @@ struct FpState {
 // that only tunes speed never fails a call, and no result depends on it.
 unsigned thread_count();
 
+// Whether the process can take `bytes` more memory now (always, below 1 MiB).
+bool room_for(std::uint64_t bytes);
+
 class Call {
  public:
-  Call(const char* function, int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
+  Call(const Signature& signature, const backend::Entry& entry);
   ~Call();
   Call(const Call&) = delete;
   Call& operator=(const Call&) = delete;
 
-  // For a function of n positional arguments and no options: raises
-  // <function>:notEnoughInputs unless at least n arguments were passed and
-  // <function>:tooManyInputs when more were.
-  void need_inputs(int n) const;
+  // For a function without options: raises <function>:notEnoughInputs unless every
+  // argument was passed and <function>:tooManyInputs when more were (Python: also an
+  // unknown or repeated keyword, and workers=).
+  void need_inputs() const;
 
-  // For a function of n positional arguments followed by the optional name-value pair
-  // 'Accuracy', 'full' | 'defined' (the default): raises <function>:notEnoughInputs unless
-  // at least n arguments were passed, then reads the pairs after them. Names and values
-  // are char row vectors compared without regard to case; a pair given twice takes its
-  // last value. Anything else there (an unknown name, a name without a value, a value
-  // other than 'full' or 'defined', an argument that is not char) raises
-  // <function>:badOption, whose message names the argument and what it holds.
-  Accuracy accuracy(int n) const;
+  // For a function with accuracy_option: raises <function>:notEnoughInputs unless every
+  // argument was passed, then reads the pairs after them. Names and values are char row
+  // vectors compared without regard to case; a pair given twice takes its last value.
+  // Anything else there (an unknown name, a name without a value, a value other than
+  // 'full' or 'defined', an argument that is not char) raises <function>:badOption,
+  // whose message names the argument and what it holds. Python: the keyword accuracy=.
+  Accuracy accuracy() const;
+
+  // The threads a function with shares_work may use (thread_count(), or Python's
+  // workers=, read with the options).
+  unsigned workers() const;
 
   // Argument at position slot (0-based), which must be a full double array (complex
-  // allowed: its imaginary part is ignored). `name` is how messages call it, e.g. "U_IM".
-  Arg input(int slot, const char* name) const;
+  // allowed: its imaginary part is ignored). Messages call it by its name.
+  Arg input(int slot, Read read) const;
 
-  // First element of a non-empty double argument.
-  double scalar(int slot, const char* name) const;
+  // First element of a non-empty double argument (Python: exactly one element).
+  double scalar(int slot) const;
 
-  // First element of a non-empty double argument, truncated toward zero to a signed
-  // 32-bit integer; NaN or a value outside that range raises <function>:badCount.
-  std::int32_t count(int slot, const char* name) const;
+  // A scalar truncated toward zero to a signed 32-bit integer; NaN or a value outside
+  // that range raises <function>:badCount.
+  std::int32_t count(int slot) const;
 
-  // Raises <function>:tooManyOutputs when the caller asks for more than n outputs.
+  // Raises <function>:tooManyOutputs when the caller asks for more than n outputs
+  // (Python returns every output).
   void outputs_at_most(int n) const;
 
   // Raises <function>:tooShort unless `a` holds at least n elements. The message reads
   // "<function>: <NAME> <fmt>; it is <its dimensions>.", so fmt says what is needed
-  // ("must have at least 3 elements, one per row of X0").
+  // ("must be 3-by-4 (...)").
   void need_elements(const Arg& a, std::uint64_t n, const char* fmt, ...) const
       __attribute__((format(printf, 4, 5)));
+
+  // A vector read for n elements, one per something named by `role` ("one per row of
+  // X0"): tooShort with fewer, "<NAME> must have at least <n> elements, <role>". A host
+  // that reads exactly what it is given (Python) takes no more than n either (badShape).
+  void need_length(const Arg& a, std::uint64_t n, const char* role) const;
 
   // Shape checks for arguments whose counts come from their dimensions, so that no
   // element of the caller's data is left unread. An argument without elements always
@@ -126,31 +185,45 @@ class Call {
   [[noreturn]] void fail_shape(const Arg& a, const char* reason, const char* fmt, ...) const
       __attribute__((format(printf, 4, 5)));
 
-  // New m-by-n real double output for output slot `slot`, all zeros; returns its data
-  // (nullptr when empty). An output whose slot the host did not offer is still made, so
-  // kernels can write it, and is destroyed when the call ends.
-  double* output(int slot, std::uint64_t m, std::uint64_t n);
-  ComplexOut output_complex(int slot, std::uint64_t m, std::uint64_t n);
-  // New real double output with every dimension of `a` (two or more), all zeros.
-  double* output_shaped_as(int slot, const Arg& a);
+  // New outputs for output slot `slot`, all zeros; each returns its data (nullptr when
+  // empty). An output whose slot the host did not offer is still made, so kernels can
+  // write it, and is destroyed when the call ends.
+  // An m-by-n matrix (by rows where row_major and the host has such matrices).
+  double* output(int slot, std::uint64_t m, std::uint64_t n, bool row_major = false);
+  // n values as an n-by-1 column or a 1-by-n row (Python: 1-D either way).
+  double* output_column(int slot, std::uint64_t n);
+  double* output_row(int slot, std::uint64_t n);
+  // n positions written 1-based, 0 for none (Python: intp, 0-based, -1 for none).
+  double* output_positions(int slot, std::uint64_t n);
+  // One position, as above (Python: an int).
+  double* output_position(int slot);
+  // n flags written as 0 or 1 (Python: bool).
+  double* output_flags(int slot, std::uint64_t n);
+  // n signed 32-bit counts as a column.
   std::int32_t* output_int32_column(int slot, std::uint64_t n);
+  // A 1-by-n complex row (Python: 1-D complex128).
+  ComplexOut output_complex_row(int slot, std::uint64_t n);
+  // n complex values as two n-by-1 real columns in slots re_slot and im_slot (Python:
+  // one 1-D complex128 array in place of both).
+  ComplexOut output_complex_parts(int re_slot, int im_slot, std::uint64_t n);
+  // Every dimension of `a` (Python: its shape and memory order), all zeros.
+  double* output_shaped_as(int slot, const Arg& a);
+  // A vector of a's dimensions (Python: 1-D), for a vector argument `a`.
+  double* output_vector_as(int slot, const Arg& a);
 
-  // Scratch of n elements from the host's allocator, garbage-filled or zero-filled,
-  // handed back by the Call when the call ends, whichever way it ends.
+  // Scratch of n elements from the host's allocator, garbage-filled, handed back by the
+  // Call when the call ends, whichever way it ends.
   template <class T>
   T* scratch(std::uint64_t n) const {
-    return static_cast<T*>(take(n, sizeof(T), false));
-  }
-  template <class T>
-  T* scratch_zeroed(std::uint64_t n) const {
-    return static_cast<T*>(take(n, sizeof(T), true));
+    return static_cast<T*>(take(n, sizeof(T)));
   }
 
   // Runs the kernel call kernel(). A host that can interrupt an extension (Octave, on
   // Ctrl-C) stops it between blocks of its work and ends the call as it ends an
   // interrupted builtin: its outputs never reach the caller, and the host reclaims what
   // the call took. A signal that is no interrupt runs the kernel again from the outputs'
-  // zeros, so the result is always complete. Elsewhere kernel() just runs.
+  // zeros, so the result is always complete. Python runs it without the GIL and ends the
+  // call with the exception of a signal handler that raised. Elsewhere kernel() just runs.
   template <class Kernel>
   void run(Kernel&& kernel) {
     run_kernel([](void* k) { (*static_cast<Kernel*>(k))(); }, &kernel);
@@ -160,36 +233,28 @@ class Call {
   [[noreturn]] void fail(const char* reason, const char* fmt, ...) const
       __attribute__((format(printf, 3, 4)));
 
- private:
-  static constexpr int max_outputs = 4;
-  static constexpr int max_scratch = 8;
+  // The back end's own state: what it needs to finish the call (Python: the results).
+  backend::State& state() { return state_; }
 
-  void need_at_least(int n) const;
-  const mxArray* argument(int slot, const char* name) const;
-  void place(int slot, mxArray* a);
-  void* take(std::uint64_t n, std::size_t size, bool zeroed) const;
-  void check_dims(std::uint64_t m, std::uint64_t n) const;
-  // Raises <function>:tooLarge unless the process has room for an m-by-n result of
-  // `bytes` (and for the host's copies of the results, on a host that copies them).
-  void check_room(int slot, std::uint64_t m, std::uint64_t n, std::uint64_t bytes) const;
+ private:
+  void* take(std::uint64_t n, std::size_t size) const;
   [[noreturn]] void shape_error(const Arg& a, const char* reason, const char* need) const;
   [[noreturn]] void raise(const char* reason, const char* text) const;
-  void give_back() const;
   void run_kernel(void (*fn)(void*), void* kernel);
-  void zero_outputs() const;
 
   FpState fp_host_;
-  const char* function_;
-  int nlhs_;
-  int slots_;
-  mxArray** plhs_;
-  int nrhs_;
-  const mxArray** prhs_;
-  // Mutable: every check is const and may raise, and raising gives these back.
-  mutable mxArray* unplaced_[max_outputs] = {};
-  mutable void* scratch_[max_scratch] = {};
-  // Bytes of the results made for the host's slots so far.
-  mutable std::uint64_t result_bytes_ = 0;
+  const Signature& signature_;
+  // Mutable: every check is const and may raise, and raising gives back what it holds.
+  mutable backend::State state_;
 };
 
 }  // namespace host
+
+// Defines the gateway of deliverable `name`, taking the arguments named after `options`
+// in that order; the body that follows reads them through `call`. A MEX back end makes
+// it the file's mexFunction, the Python back end one function of the module.
+#define HOST_GATEWAY(name, options, ...)                                              \
+  static void name##_gateway(host::Call& call);                                       \
+  static const host::Signature name##_signature = {#name, options, {__VA_ARGS__}};   \
+  HOST_BACKEND_ENTRY(name, name##_signature, name##_gateway)                          \
+  static void name##_gateway(host::Call& call)

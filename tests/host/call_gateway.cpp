@@ -3,15 +3,14 @@
 // the function once in front of every message.
 #include "host/host.h"
 
-void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
-  host::Call call("call_gateway", nlhs, plhs, nrhs, prhs);
-  const host::Arg mode = call.input(0, "MODE");
-  const host::Arg x = call.input(1, "X");
+HOST_GATEWAY(call_gateway, host::no_options, "mode", "x") {
+  const host::Arg mode = call.input(0, host::Read::array);
+  const host::Arg x = call.input(1, host::Read::array);
   double* out = call.output(0, 1, 1);
-  // Outputs past the offered slots and three blocks, one zero-filled.
+  // Outputs past the offered slots and three blocks.
   call.output(2, 2, 2);
   call.scratch<double>(4);
-  call.scratch_zeroed<std::int32_t>(3);
+  call.scratch<std::int32_t>(3);
   call.scratch<double>(0);
   switch (static_cast<int>(mode.re[0])) {
     case 0: *out = 1.0; return;
