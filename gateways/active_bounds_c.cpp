@@ -16,5 +16,5 @@ HOST_GATEWAY(active_bounds_c, host::no_options, "x", "lo", "hi") {
   double* first = call.output_position(OUT_FIRST);
   double* last = call.output_position(OUT_LAST);
   if (n == 0) return;
-  call.run([&] { active_bounds_c(x.re, &lo, &hi, first, last, n); });
+  call.run_brief([&] { active_bounds_c(x.re, &lo, &hi, first, last, n); });
 }

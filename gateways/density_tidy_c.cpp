@@ -16,7 +16,7 @@ HOST_GATEWAY(density_tidy_c, host::no_options, "density", "step") {
   const std::uint32_t len = density.length();
   double* tidy = call.output_vector_as(OUT_TIDY, density);
   if (density.empty()) return;
-  call.run([&] {
+  call.run_brief([&] {
     std::memcpy(tidy, density.re, static_cast<std::size_t>(density.numel) * sizeof(double));
     density_tidy_c(tidy, &step, len);
   });

@@ -12,5 +12,5 @@ HOST_GATEWAY(grid_bin_index_c2, host::no_options, "h", "count", "breaks") {
   const host::Arg breaks = call.input(IN_BREAKS, host::Read::vector);
   const std::uint32_t n = gateway::break_count(call, breaks);
   std::int32_t* idx = call.output_int32_column(OUT_IDX, count);
-  call.run([&] { grid_bin_index_c2(idx, &h, breaks.re, count, n); });
+  call.run_brief([&] { grid_bin_index_c2(idx, &h, breaks.re, count, n); });
 }

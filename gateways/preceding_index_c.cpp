@@ -18,5 +18,5 @@ HOST_GATEWAY(preceding_index_c, host::no_options, "ref", "queries") {
   double* position = call.output_positions(OUT_POSITION, q);
   // With no reference value no query has one before it: every position stays 0 (none).
   if (n == 0 || q == 0) return;
-  call.run([&] { preceding_index_c(position, ref.re, queries.re, n, q); });
+  call.run_brief([&] { preceding_index_c(position, ref.re, queries.re, n, q); });
 }

@@ -15,5 +15,5 @@ HOST_GATEWAY(rank_positions, host::no_options, "sample", "queries") {
   const std::uint32_t q = queries.length();
   double* ranks = call.output_column(OUT_RANKS, q);
   if (q == 0) return;
-  call.run([&] { rank_positions(sample.re, queries.re, ranks, n, q); });
+  call.run_brief([&] { rank_positions(sample.re, queries.re, ranks, n, q); });
 }

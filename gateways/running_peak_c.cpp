@@ -12,7 +12,7 @@ HOST_GATEWAY(running_peak_c, host::no_options, "x") {
   double* peak = call.output_shaped_as(OUT_PEAK, x);
   // 0-by-n and m-by-0 hold nothing: the empty result of the same shape.
   if (x.empty()) return;
-  call.run([&] {
+  call.run_brief([&] {
     if (!x.row_major) {
       running_peak_c(x.re, peak, x.rows, x.cols);
       return;

@@ -48,13 +48,17 @@ struct Signature {
   static constexpr int max_args = 9;
   const char* function;
   unsigned options;
+  int args;  // how many names follow
   const char* names[max_args];
-  int count() const {
-    int n = 0;
-    while (n < max_args && names[n] != nullptr) ++n;
-    return n;
-  }
+  int count() const { return args; }
 };
+
+// The number of names a gateway declares.
+template <class... Names>
+constexpr int count_names(Names...) {
+  static_assert(sizeof...(Names) <= Signature::max_args, "too many arguments");
+  return static_cast<int>(sizeof...(Names));
+}
 
 // How a gateway reads an argument; MATLAB and Octave read every one as the double array
 // it is, and the shape checks below decide. A host whose arrays carry their number of
@@ -84,6 +88,11 @@ struct Arg {
   bool row_major = false;
   // The host's arrays carry their shape (NumPy): a matrix is never read as a vector.
   bool strict = false;
+  // How it was read; on such a host an array of another number of dimensions stands as
+  // empty until the first check of its shape or length refuses it (badShape), so that
+  // every argument's class is checked first, as on the hosts without.
+  Read read = Read::array;
+  bool wrong_ndim = false;
 
   std::uint32_t larger() const { return rows > cols ? rows : cols; }
   // The length of a vector: 0 when it has no elements, else the larger dimension.
@@ -229,18 +238,29 @@ class Call {
     run_kernel([](void* k) { (*static_cast<Kernel*>(k))(); }, &kernel);
   }
 
+  // The same for a kernel that never asks whether to stop (one pass over its data, in
+  // time linear in it): no host stops it, so none sets up a way to (Python still
+  // releases the GIL).
+  template <class Kernel>
+  void run_brief(Kernel&& kernel) {
+    run_brief_kernel([](void* k) { (*static_cast<Kernel*>(k))(); }, &kernel);
+  }
+
   // Ends the call with <function>:<reason> and the message "<function>: <fmt>".
   [[noreturn]] void fail(const char* reason, const char* fmt, ...) const
       __attribute__((format(printf, 3, 4)));
 
-  // The back end's own state: what it needs to finish the call (Python: the results).
-  backend::State& state() { return state_; }
+  // The back end's own state (Python: what the call holds and its results), and what it
+  // was called as.
+  backend::State& state() const { return state_; }
+  const Signature& signature() const { return signature_; }
 
  private:
   void* take(std::uint64_t n, std::size_t size) const;
   [[noreturn]] void shape_error(const Arg& a, const char* reason, const char* need) const;
   [[noreturn]] void raise(const char* reason, const char* text) const;
   void run_kernel(void (*fn)(void*), void* kernel);
+  void run_brief_kernel(void (*fn)(void*), void* kernel);
 
   FpState fp_host_;
   const Signature& signature_;
@@ -250,11 +270,17 @@ class Call {
 
 }  // namespace host
 
+// A back end may define some of the Call's members inline (Python's usual paths).
+#if __has_include("host_inline.h")
+#include "host_inline.h"
+#endif
+
 // Defines the gateway of deliverable `name`, taking the arguments named after `options`
 // in that order; the body that follows reads them through `call`. A MEX back end makes
 // it the file's mexFunction, the Python back end one function of the module.
 #define HOST_GATEWAY(name, options, ...)                                              \
   static void name##_gateway(host::Call& call);                                       \
-  static const host::Signature name##_signature = {#name, options, {__VA_ARGS__}};   \
+  static const host::Signature name##_signature = {                                  \
+      #name, options, host::count_names(__VA_ARGS__), {__VA_ARGS__}};                 \
   HOST_BACKEND_ENTRY(name, name##_signature, name##_gateway)                          \
   static void name##_gateway(host::Call& call)

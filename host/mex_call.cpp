@@ -83,6 +83,8 @@ Call::~Call() {
   fp_host_.restore();
 }
 
+void Call::run_brief_kernel(void (*fn)(void*), void* kernel) { fn(kernel); }
+
 void Call::run_kernel(void (*fn)(void*), void* kernel) {
   if (!backend::can_interrupt) {
     fn(kernel);

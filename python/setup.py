@@ -104,6 +104,7 @@ def accuracy_paragraphs(help_dir):
     argument and function names as Python writes them."""
     out = {}
     names = {p.stem for p in help_dir.glob("*.m")} - {"Contents"}
+    py_names = argument_names(help_dir) | PY_SYMBOLS | names
     for name in sorted(names):
         lines, inside = [], False
         for line in (help_dir / f"{name}.m").read_text(encoding="utf-8").splitlines():
@@ -114,12 +115,12 @@ def accuracy_paragraphs(help_dir):
                 if not text:
                     break
                 lines.append(text)
-        words = {"U_RE": "u.real", "U_IM": "u.imag", "PSI": "Psi"}
+        words = {"U_RE": "u.real", "U_IM": "u.imag", "PSI": "Psi", "T": "T"}
         # (a one-letter word before another word is the article, unless a product
         # precedes it)
         out[name] = re.sub(r"\b(?:[A-Z][A-Z0-9_]+|[A-Z](?! [A-Za-z])|(?<=\*)[A-Z])\b",
                            lambda m: words.get(m.group(0), m.group(0).lower()
-                                               if m.group(0).lower() in PY_NAMES | names
+                                               if m.group(0).lower() in py_names
                                                else m.group(0)),
                            " ".join(lines))
         out[name] = re.sub(r"\S*[*|^]\S*(?: [-+<>=]+ \S*[*|^]\S*)*", _literal, out[name])
@@ -141,11 +142,20 @@ def _literal(match):
     return f"{lead}``{core}``{trail}"
 
 
-# Argument names of the Python functions, lower case in the help texts' paragraphs too.
-PY_NAMES = {"x0", "kappa", "theta", "sigma", "l", "mu", "u", "times", "h", "count",
-            "breaks", "coefs", "breaks_re", "coefs_re", "breaks_im", "coefs_im", "a", "w",
-            "x", "sector", "c", "ya", "yb", "dens", "b", "ref", "queries", "lo", "hi",
-            "sample", "density", "step", "xmax", "g"}
+def argument_names(help_dir):
+    """The functions' argument names as Python writes them, from the help texts' calls
+    ("V = NAME(X0, KAPPA, ...)"): lower case, but for T, which the Python functions keep
+    (the words map of accuracy_paragraphs), and the parts of a complex argument."""
+    names = set()
+    for path in help_dir.glob("*.m"):
+        call = re.search(rf"\b{path.stem.upper()}\(([A-Z0-9_, ]*)\)", path.read_text("utf-8"))
+        if call:
+            names |= {a.strip().lower() for a in call.group(1).split(",")}
+    return names
+
+
+# Symbols of the help texts' formulas that Python writes in lower case too.
+PY_SYMBOLS = {"xmax", "g"}
 
 
 def generated_modules():

@@ -31,49 +31,13 @@ grid_bin_index_c2, grid_poly3_c2, ordered_find_c, ordered_merge_c, preceding_ind
 running_peak_c, active_bounds_c, rank_positions, density_tidy_c
 """
 
-from ._core import (
-    ArgumentTypeError,
-    Error,
-    active_bounds_c,
-    cirjump_cf_c,
-    cirjump_logcf_c,
-    cirjump_quarterly_c,
-    cirjump_timed_c,
-    density_tidy_c,
-    factor_default_pmf_c2,
-    grid_bin_index_c2,
-    grid_poly3_c2,
-    gridded_cf_c,
-    mixed_default_pmf3,
-    ordered_find_c,
-    ordered_merge_c,
-    preceding_index_c,
-    rank_positions,
-    running_peak_c,
-    sector_default_pmf_c,
-)
-
+from . import _core
+from ._core import ArgumentTypeError, Error
 from ._version import __version__  # written at build from the project's version
 
-FUNCTIONS = (
-    "cirjump_cf_c",
-    "cirjump_logcf_c",
-    "cirjump_quarterly_c",
-    "cirjump_timed_c",
-    "gridded_cf_c",
-    "factor_default_pmf_c2",
-    "sector_default_pmf_c",
-    "mixed_default_pmf3",
-    "grid_bin_index_c2",
-    "grid_poly3_c2",
-    "ordered_find_c",
-    "ordered_merge_c",
-    "preceding_index_c",
-    "running_peak_c",
-    "active_bounds_c",
-    "rank_positions",
-    "density_tidy_c",
-)
+# The functions' names in the order of the list of deliverables, from the module itself.
+FUNCTIONS = _core.FUNCTIONS
+globals().update({_name: getattr(_core, _name) for _name in FUNCTIONS})
 
 __all__ = list(FUNCTIONS) + ["Error", "ArgumentTypeError"]
 

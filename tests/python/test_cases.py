@@ -11,16 +11,6 @@ import cirjump
 from case_table import NoPythonForm, Unmapped, bits, map_call
 from conftest import ROOT, case_ids
 
-# Differences that are not meant and not yet removed: each fails today and must start
-# passing when the Python call gives the MATLAB result (strict xfail).
-_ORDER = ("order of checks: these gateways take every argument (class, scalar) before they "
-          "check shapes and lengths; Python checks each argument in full in turn")
-KNOWN_DRIFT = {(f, "misuse_order_" + label): _ORDER for f, label in [
-    ("factor_default_pmf_c2", "empty_x_short_a"), ("sector_default_pmf_c", "empty_x_short_a"),
-    ("mixed_default_pmf3", "char_dens_short_a"),
-    ("gridded_cf_c", "char_breaks_im_matrix_breaks_re"), ("ordered_merge_c", "char_b_matrix_a")]}
-
-
 def _outcome(cell, column):
     """A cell of the table as (kind, reason): a result, an error (with its reason, or any),
     the same bits as the other host, no call, or the outcome of the float64 values."""
@@ -58,9 +48,7 @@ DIFFERENCES = read_differences()
 
 def _params():
     for function, label in case_ids():
-        why = KNOWN_DRIFT.get((function, label))
-        marks = [pytest.mark.xfail(strict=True, reason=why)] if why else []
-        yield pytest.param(function, label, marks=marks, id=f"{function}-{label}")
+        yield pytest.param(function, label, id=f"{function}-{label}")
 
 
 def _python_outcome(fn, args, keywords):

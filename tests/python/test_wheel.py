@@ -141,7 +141,8 @@ def test_sdist_builds_anywhere_with_its_requirements():
     assert licence.isfile()  # a file, not the repository's link
     assert sdist.extractfile(licence).read() == (ROOT / "LICENSE").read_bytes()
     for f in ("setup.py", "pyproject.toml", "README.rst", "wheel_policy.py",
-              "cpp/CMakeLists.txt", "cpp/CMakePresets.json", "cpp/python/src/binding.cpp",
+              "cpp/CMakeLists.txt", "cpp/CMakePresets.json", "cpp/python/src/module.cpp",
+              "cpp/host/python/python_call.cpp",
               "cpp/help/cirjump_cf_c.m"):
         assert f"{top}/{f}" in names, f
     project = tomllib.load(sdist.extractfile(f"{top}/pyproject.toml"))
