@@ -1,6 +1,6 @@
 // [first, last] = active_bounds_c(x, lo, hi)
 #include "host/host.h"
-#include "utilities/active_bounds_c.h"
+#include "utilities/active_bounds.h"
 
 void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   enum { IN_X, IN_LO, IN_HI, N_IN };
@@ -19,5 +19,5 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   double* first = call.output(OUT_FIRST, 1, 1);
   double* last = call.output(OUT_LAST, 1, 1);
   if (n == 0) return;
-  active_bounds_c(x.re, &lo, &hi, first, last, n);
+  active_bounds(x.re, &lo, &hi, first, last, n);
 }

@@ -1,6 +1,6 @@
 // V = cirjump_quarterly_c(x0, kappa, theta, sigma, l, mu, T, u[, 'Accuracy', mode])
 #include "gateways/per_name_arguments.h"
-#include "transforms/transform_calls.h"
+#include "transforms/quarter_grid.h"
 
 void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   enum { IN_X0, IN_KAPPA, IN_THETA, IN_SIGMA, IN_L, IN_MU, IN_T, IN_U, N_IN };

@@ -1,6 +1,6 @@
 // V = cirjump_timed_c(x0, kappa, theta, sigma, l, mu, u, times[, 'Accuracy', mode])
 #include "gateways/per_name_arguments.h"
-#include "transforms/cirjump_mgf.h"
+#include "transforms/cirjump_timed.h"
 
 void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   enum { IN_X0, IN_KAPPA, IN_THETA, IN_SIGMA, IN_L, IN_MU, IN_U, IN_TIMES, N_IN };

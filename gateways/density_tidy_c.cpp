@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "host/host.h"
-#include "utilities/density_tidy_c.h"
+#include "utilities/density_tidy.h"
 
 void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   enum { IN_DENSITY, IN_STEP, N_IN };
@@ -20,5 +20,5 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   double* tidy = call.output(OUT_TIDY, density.rows, density.cols);
   if (density.empty()) return;
   std::memcpy(tidy, density.re, static_cast<std::size_t>(density.numel) * sizeof(double));
-  density_tidy_c(tidy, &step, len);
+  density_tidy(tidy, &step, len);
 }

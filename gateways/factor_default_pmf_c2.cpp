@@ -16,5 +16,5 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
 
   double* out_p = call.output(OUT_P, static_cast<std::uint64_t>(n) + 1, 1);
   double* p = call.scratch<double>(n);
-  call.run([&] { factor_default_pmf_c2(out_p, a.re, w.re, &x, n, p); });
+  call.run([&] { factor_default_pmf(out_p, a.re, w.re, &x, n, p); });
 }

@@ -1,6 +1,6 @@
 // idx = grid_bin_index_c2(h, count, breaks)
 #include "gateways/grid_gateway.h"
-#include "utilities/grid_bin_index_c2.h"
+#include "utilities/grid_bin_index.h"
 
 void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   enum { IN_H, IN_COUNT, IN_BREAKS, N_IN };
@@ -14,5 +14,5 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   const std::uint32_t n = gateway::break_count(call, breaks);
 
   std::int32_t* idx = call.output_int32_column(OUT_IDX, count);
-  grid_bin_index_c2(idx, &h, breaks.re, count, n);
+  grid_bin_index(idx, &h, breaks.re, count, n);
 }

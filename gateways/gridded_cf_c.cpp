@@ -1,6 +1,6 @@
 // z = gridded_cf_c(h, count, breaks_re, coefs_re, breaks_im, coefs_im)
 #include "gateways/grid_gateway.h"
-#include "transforms/transform_calls.h"
+#include "transforms/gridded_cf.h"
 
 void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   enum { IN_H, IN_COUNT, IN_BREAKS_RE, IN_COEFS_RE, IN_BREAKS_IM, IN_COEFS_IM, N_IN };

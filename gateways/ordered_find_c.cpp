@@ -1,6 +1,6 @@
 // [found, pos] = ordered_find_c(a, b)
 #include "host/host.h"
-#include "utilities/ordered_find_c.h"
+#include "utilities/ordered_find.h"
 
 void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   enum { IN_A, IN_B, N_IN };
@@ -18,5 +18,5 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   double* found = call.output(OUT_FOUND, la, 1);
   double* pos = call.output(OUT_POS, la, 1);
   // With no reference values both outputs stay the zeros they were created as.
-  if (lb != 0) ordered_find_c(found, pos, a.re, b.re, la, lb);
+  if (lb != 0) ordered_find(found, pos, a.re, b.re, la, lb);
 }

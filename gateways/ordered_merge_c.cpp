@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "host/host.h"
-#include "utilities/ordered_merge_c.h"
+#include "utilities/ordered_merge.h"
 
 void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   enum { IN_A, IN_B, N_IN };
@@ -25,7 +25,7 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   // The result's length is known only after the merge: merge into scratch, then copy.
   double* merged = call.scratch<double>(most);
   std::uint32_t k = 0;
-  ordered_merge_c(merged, &k, a.re, b.re, la, lb);
+  ordered_merge(merged, &k, a.re, b.re, la, lb);
   double* u = call.output(OUT_U, k, 1);
   if (k != 0) std::memcpy(u, merged, static_cast<std::size_t>(k) * sizeof(double));
 }

@@ -1,6 +1,6 @@
 // position = preceding_index_c(ref, queries)
 #include "host/host.h"
-#include "utilities/preceding_index_c.h"
+#include "utilities/preceding_index.h"
 
 void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   enum { IN_REF, IN_QUERIES, N_IN };
@@ -20,5 +20,5 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   double* position = call.output(OUT_POSITION, q, 1);
   // With no reference value no query has one before it: every position stays 0 (none).
   if (n == 0 || q == 0) return;
-  preceding_index_c(position, ref.re, queries.re, n, q);
+  preceding_index(position, ref.re, queries.re, n, q);
 }

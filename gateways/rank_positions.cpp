@@ -1,6 +1,6 @@
 // ranks = rank_positions(sample, queries)
 #include "host/host.h"
-#include "utilities/rank_positions.h"
+#include "utilities/ranks_in_sample.h"
 
 void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   enum { IN_SAMPLE, IN_QUERIES, N_IN };
@@ -18,5 +18,5 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
 
   double* ranks = call.output(OUT_RANKS, q, 1);
   if (q == 0) return;
-  rank_positions(sample.re, queries.re, ranks, n, q);
+  ranks_in_sample(sample.re, queries.re, ranks, n, q);
 }

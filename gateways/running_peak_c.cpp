@@ -1,6 +1,6 @@
 // peak = running_peak_c(x)
 #include "host/host.h"
-#include "utilities/running_peak_c.h"
+#include "utilities/running_peak.h"
 
 void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   enum { IN_X, N_IN };
@@ -15,5 +15,5 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   double* peak = call.output_shaped_as(OUT_PEAK, x);
   // 0-by-n and m-by-0 hold nothing: the empty result of the same shape.
   if (x.empty()) return;
-  running_peak_c(x.re, peak, x.rows, x.cols);
+  running_peak(x.re, peak, x.rows, x.cols);
 }

@@ -8,19 +8,21 @@
 #include <cstring>
 
 #include "distributions/factor_default_pmf.h"
-#include "distributions/mixed_default_pmf.h"
+#include "distributions/quadrature_default_pmf.h"
 #include "distributions/sector_default_pmf.h"
-#include "transforms/cirjump_mgf.h"
-#include "transforms/transform_calls.h"
-#include "utilities/active_bounds_c.h"
-#include "utilities/density_tidy_c.h"
-#include "utilities/grid_bin_index_c2.h"
-#include "utilities/grid_poly3_c2.h"
-#include "utilities/ordered_find_c.h"
-#include "utilities/ordered_merge_c.h"
-#include "utilities/preceding_index_c.h"
-#include "utilities/rank_positions.h"
-#include "utilities/running_peak_c.h"
+#include "transforms/cirjump_cf_vector.h"
+#include "transforms/cirjump_timed.h"
+#include "transforms/gridded_cf.h"
+#include "transforms/quarter_grid.h"
+#include "utilities/active_bounds.h"
+#include "utilities/density_tidy.h"
+#include "utilities/grid_bin_index.h"
+#include "utilities/grid_poly3.h"
+#include "utilities/ordered_find.h"
+#include "utilities/ordered_merge.h"
+#include "utilities/preceding_index.h"
+#include "utilities/ranks_in_sample.h"
+#include "utilities/running_peak.h"
 
 namespace {
 
@@ -355,7 +357,7 @@ PyObject* factor(FASTCALL_ARGS) {
   if (p.p == nullptr) return no_memory(p.p);
   double* d = py::doubles(out.get());
   py::Released unlocked;
-  factor_default_pmf_c2(d, la.data, w.data, &x, n, p.p);
+  factor_default_pmf(d, la.data, w.data, &x, n, p.p);
   return unlocked.finish() ? out.release() : nullptr;
 }
 
@@ -400,8 +402,8 @@ PyObject* sector(FASTCALL_ARGS) {
   double* tb = ta + len;
   double* d = py::doubles(out.get());
   py::Released unlocked;
-  sector_default_pmf_c(d, la.data, w.data, &x, n, nsec, index.p, c.data, ya.data, yb.data, pa,
-                       pb, ta, tb);
+  sector_default_pmf(d, la.data, w.data, &x, n, nsec, index.p, c.data, ya.data, yb.data, pa,
+                     pb, ta, tb);
   return unlocked.finish() ? out.release() : nullptr;
 }
 
@@ -429,13 +431,13 @@ PyObject* mixed(FASTCALL_ARGS) {
   if (out.get() == nullptr) return nullptr;
   // For one worker p (n) and cond (n + 1); with more, each one's p and the conditional
   // distributions they hand over.
-  const unsigned k = wrapper_loss_dist_workers(workers, n, nbreaks, npts);
-  Scratch<double> p(wrapper_loss_dist_scratch(n, nbreaks, npts, k));
+  const unsigned k = quadrature_default_pmf_workers(workers, n, nbreaks, npts);
+  Scratch<double> p(quadrature_default_pmf_scratch(n, nbreaks, npts, k));
   if (p.p == nullptr) return no_memory(p.p);
   double* d = py::doubles(out.get());
   py::Released unlocked;
-  wrapper_loss_dist_parallel(d, la.data, w.data, breaks.data, dens.data, n, nbreaks, npts, p.p,
-                             accuracy, k);
+  quadrature_default_pmf_parallel(d, la.data, w.data, breaks.data, dens.data, n, nbreaks, npts, p.p,
+                                  accuracy, k);
   return unlocked.finish() ? out.release() : nullptr;
 }
 
@@ -455,7 +457,7 @@ PyObject* bin_index(FASTCALL_ARGS) {
   auto* idx = static_cast<std::int32_t*>(PyArray_DATA(reinterpret_cast<PyArrayObject*>(out)));
   const std::uint32_t n = static_cast<std::uint32_t>(breaks.size);
   Py_BEGIN_ALLOW_THREADS
-  grid_bin_index_c2(idx, &h, breaks.data, count, n);
+  grid_bin_index(idx, &h, breaks.data, count, n);
   Py_END_ALLOW_THREADS
   return out;
 }
@@ -499,7 +501,7 @@ PyObject* find(FASTCALL_ARGS) {
   Py_BEGIN_ALLOW_THREADS
   // With no reference values every flag and position stays 0 (none).
   if (lb != 0)
-    ordered_find_c(flags.p, p, va.data, vb.data, static_cast<double>(la), static_cast<double>(lb));
+    ordered_find(flags.p, p, va.data, vb.data, static_cast<double>(la), static_cast<double>(lb));
   for (std::uint64_t i = 0; i < la; ++i) f[i] = flags.p[i] != 0.0;
   to_positions(pos.get(), la);
   Py_END_ALLOW_THREADS
@@ -519,8 +521,8 @@ PyObject* merge(FASTCALL_ARGS) {
   std::uint32_t k = 0;
   double* u = py::doubles(out.get());
   Py_BEGIN_ALLOW_THREADS
-  ordered_merge_c(u, &k, va.data, vb.data, static_cast<std::uint32_t>(va.size),
-                  static_cast<std::uint32_t>(vb.size));
+  ordered_merge(u, &k, va.data, vb.data, static_cast<std::uint32_t>(va.size),
+                static_cast<std::uint32_t>(vb.size));
   Py_END_ALLOW_THREADS
   if (k != most) {
     npy_intp d[1] = {static_cast<npy_intp>(k)};
@@ -544,8 +546,8 @@ PyObject* preceding(FASTCALL_ARGS) {
   Py_BEGIN_ALLOW_THREADS
   // With no reference value every position stays none.
   if (n != 0 && nq != 0)
-    preceding_index_c(p, ref.data, q.data, static_cast<std::uint32_t>(n),
-                      static_cast<std::uint32_t>(nq));
+    preceding_index(p, ref.data, q.data, static_cast<std::uint32_t>(n),
+                    static_cast<std::uint32_t>(nq));
   to_positions(out, nq);
   Py_END_ALLOW_THREADS
   return out;
@@ -569,14 +571,14 @@ PyObject* peak(FASTCALL_ARGS) {
   Py_BEGIN_ALLOW_THREADS
   if (!matrix) {
     // A vector runs along its length, as a MATLAB row does.
-    running_peak_c(x.data, v, 1, len);
+    running_peak(x.data, v, 1, len);
   } else if (!by_rows) {
-    running_peak_c(x.data, v, m, n);
+    running_peak(x.data, v, m, n);
   } else {
     // Row i of a C-ordered matrix is a contiguous 1-by-n block.
     for (std::uint32_t i = 0; i < m; ++i) {
       const std::size_t r = static_cast<std::size_t>(i) * n;
-      running_peak_c(x.data + r, v + r, 1, n);
+      running_peak(x.data + r, v + r, 1, n);
     }
   }
   Py_END_ALLOW_THREADS
@@ -594,7 +596,7 @@ PyObject* bounds(FASTCALL_ARGS) {
   double first = 0.0, last = 0.0;
   if (x.size != 0) {
     Py_BEGIN_ALLOW_THREADS
-    active_bounds_c(x.data, &lo, &hi, &first, &last, static_cast<std::uint32_t>(x.size));
+    active_bounds(x.data, &lo, &hi, &first, &last, static_cast<std::uint32_t>(x.size));
     Py_END_ALLOW_THREADS
   }
   return Py_BuildValue("(nn)", static_cast<Py_ssize_t>(first) - 1,
@@ -610,7 +612,7 @@ PyObject* ranks(FASTCALL_ARGS) {
   if (out == nullptr || q.size == 0) return out;
   double* r = py::doubles(out);
   Py_BEGIN_ALLOW_THREADS
-  rank_positions(s.data, q.data, r, static_cast<double>(s.size), static_cast<double>(q.size));
+  ranks_in_sample(s.data, q.data, r, static_cast<double>(s.size), static_cast<double>(q.size));
   Py_END_ALLOW_THREADS
   return out;
 }
@@ -627,7 +629,7 @@ PyObject* tidy(FASTCALL_ARGS) {
   const std::uint32_t len = static_cast<std::uint32_t>(d.size);
   Py_BEGIN_ALLOW_THREADS
   std::memcpy(y, d.data, static_cast<std::size_t>(len) * sizeof(double));
-  density_tidy_c(y, &step, len);
+  density_tidy(y, &step, len);
   Py_END_ALLOW_THREADS
   return out;
 }
