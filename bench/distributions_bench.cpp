@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "bench/bench.h"
-#include "distributions/cond_loss.h"
+#include "distributions/banded_default_pmf.h"
 #include "distributions/factor_default_pmf.h"
-#include "distributions/mixed_default_pmf.h"
+#include "distributions/quadrature_default_pmf.h"
 #include "distributions/sector_default_pmf.h"
 #include "tests/distributions/reference.h"
 
@@ -22,7 +22,8 @@ using Profile = std::vector<std::uint32_t>;
 // The recursions exactly as written, one count at a time. The update loops are written
 // here rather than taken from the test references: they are a timed row, compiled without
 // vectorisation, and count their updates for the floor.
-SCALAR void scalar_cond_loss(const double* p, double* dist, std::uint32_t n, Profile* prof) {
+SCALAR void scalar_banded_default_pmf(const double* p, double* dist, std::uint32_t n,
+                                      Profile* prof) {
   const std::uint32_t L = ref::band(p, n);
   dist[0] = 1.0;
   for (std::uint32_t j = 0; j < n; ++j) {
@@ -49,7 +50,7 @@ SCALAR void scalar_group_loss(const double* p, double* dist, std::uint32_t count
 SCALAR void scalar_factor(double* dist, const double* a, const double* w, double x,
                           std::uint32_t n, double* p, Profile* prof) {
   for (std::uint32_t i = 0; i < n; ++i) p[i] = 1 - w[i] * std::exp((-x) * a[i]);
-  scalar_cond_loss(p, dist, n, prof);
+  scalar_banded_default_pmf(p, dist, n, prof);
 }
 
 SCALAR void scalar_sector(double* dist, const double* a, const double* w, double x,
@@ -84,7 +85,7 @@ SCALAR void scalar_mixed(double* dist, const double* a, const double* w, const d
     for (std::uint32_t j = 0; j + 1 < nbreaks; ++j) {
       const double t = breaks[j] + ((z[i] + 1) * 0.5) * (breaks[j + 1] - breaks[j]);
       ref::mixed_default_probabilities(t, a, w, n, p);
-      scalar_cond_loss(p, cond, n, prof);
+      scalar_banded_default_pmf(p, cond, n, prof);
       const double f = ((om[i] * 0.5) * (breaks[j + 1] - breaks[j])) * dens[i + npts * j];
       for (std::uint32_t k = 0; k <= n; ++k) dist[k] = f * cond[k] + dist[k];
     }
@@ -161,20 +162,20 @@ struct Run {
         scratch3(pf.n + 1), scratch4(pf.n + 1) {}
   void kernel(Which w) {
     switch (w) {
-      case COND: cond_loss_c(p.data(), dist.data(), P.n); break;
+      case COND: banded_default_pmf(p.data(), dist.data(), P.n); break;
       case FACTOR:
-        factor_default_pmf_c2(dist.data(), P.a.data(), P.w.data(), &P.x, P.n, scratch1.data());
+        factor_default_pmf(dist.data(), P.a.data(), P.w.data(), &P.x, P.n, scratch1.data());
         break;
       case SECTOR:
-        sector_default_pmf_c(dist.data(), P.a.data(), P.w.data(), &P.x, P.n, P.nsec,
-                             P.index.data(), P.c.data(), P.ya.data(), P.yb.data(),
-                             scratch1.data(), scratch2.data(), scratch3.data(), scratch4.data());
+        sector_default_pmf(dist.data(), P.a.data(), P.w.data(), &P.x, P.n, P.nsec,
+                           P.index.data(), P.c.data(), P.ya.data(), P.yb.data(),
+                           scratch1.data(), scratch2.data(), scratch3.data(), scratch4.data());
         break;
       case MIXED:
         std::fill(dist.begin(), dist.end(), 0.0);
-        wrapper_loss_dist(dist.data(), P.a.data(), P.w.data(), P.breaks.data(), P.dens.data(),
-                          P.n, P.nbreaks, P.npts, scratch1.data(), scratch2.data(),
-                          Accuracy::defined);
+        quadrature_default_pmf(dist.data(), P.a.data(), P.w.data(), P.breaks.data(), P.dens.data(),
+                               P.n, P.nbreaks, P.npts, scratch1.data(), scratch2.data(),
+                               Accuracy::defined);
         break;
     }
   }
@@ -182,18 +183,18 @@ struct Run {
     switch (w) {
       case COND: break;
       case FACTOR:
-        libm_trace::kernel("factor_default_pmf_c2", &factor_default_pmf_c2)(
+        libm_trace::kernel("factor_default_pmf", &factor_default_pmf)(
             dist.data(), P.a.data(), P.w.data(), &P.x, P.n, scratch1.data());
         break;
       case SECTOR:
-        libm_trace::kernel("sector_default_pmf_c", &sector_default_pmf_c)(
+        libm_trace::kernel("sector_default_pmf", &sector_default_pmf)(
             dist.data(), P.a.data(), P.w.data(), &P.x, P.n, P.nsec, P.index.data(),
             P.c.data(), P.ya.data(), P.yb.data(), scratch1.data(), scratch2.data(),
             scratch3.data(), scratch4.data());
         break;
       case MIXED:
         std::fill(dist.begin(), dist.end(), 0.0);
-        libm_trace::kernel("wrapper_loss_dist", &wrapper_loss_dist)(
+        libm_trace::kernel("quadrature_default_pmf", &quadrature_default_pmf)(
             dist.data(), P.a.data(), P.w.data(), P.breaks.data(), P.dens.data(), P.n,
             P.nbreaks, P.npts, scratch1.data(), scratch2.data(), Accuracy::defined);
         break;
@@ -201,7 +202,7 @@ struct Run {
   }
   void scalar(Which w, Profile* prof) {
     switch (w) {
-      case COND: scalar_cond_loss(p.data(), dist.data(), P.n, prof); break;
+      case COND: scalar_banded_default_pmf(p.data(), dist.data(), P.n, prof); break;
       case FACTOR:
         scalar_factor(dist.data(), P.a.data(), P.w.data(), P.x, P.n, scratch1.data(), prof);
         break;
@@ -270,10 +271,10 @@ void register_distribution(const char* name, Which which) {
 }
 
 const int registered = [] {
-  register_distribution("cond_loss_c", COND);
+  register_distribution("banded_default_pmf", COND);
   register_distribution("factor_default_pmf_c2", FACTOR);
   register_distribution("sector_default_pmf_c", SECTOR);
-  register_distribution("mixed_default_pmf3 (wrapper_loss_dist)", MIXED);
+  register_distribution("mixed_default_pmf3", MIXED);
   bench::note("Distributions",
               "Unit: one multiply-add update of one default count. Floor: the same number of "
               "updates, in the same block lengths, as a tight two-wide (SSE2) loop over "

@@ -19,22 +19,24 @@
 #include <vector>
 
 #include "transforms/cirjump_cf.h"
-#include "transforms/cirjump_mgf.h"
+#include "transforms/cirjump_cf_vector.h"
+#include "transforms/cirjump_quarterly.h"
+#include "transforms/cirjump_timed.h"
 #include "transforms/grid_exp.h"
-#include "transforms/transform_calls.h"
-#include "distributions/cond_loss.h"
+#include "transforms/gridded_cf.h"
+#include "distributions/banded_default_pmf.h"
 #include "distributions/factor_default_pmf.h"
-#include "distributions/mixed_default_pmf.h"
+#include "distributions/quadrature_default_pmf.h"
 #include "distributions/sector_default_pmf.h"
-#include "utilities/active_bounds_c.h"
-#include "utilities/density_tidy_c.h"
-#include "utilities/grid_bin_index_c2.h"
-#include "utilities/grid_poly3_c2.h"
-#include "utilities/ordered_find_c.h"
-#include "utilities/ordered_merge_c.h"
-#include "utilities/preceding_index_c.h"
-#include "utilities/rank_positions.h"
-#include "utilities/running_peak_c.h"
+#include "utilities/active_bounds.h"
+#include "utilities/density_tidy.h"
+#include "utilities/grid_bin_index.h"
+#include "utilities/grid_poly3.h"
+#include "utilities/ordered_find.h"
+#include "utilities/ordered_merge.h"
+#include "utilities/preceding_index.h"
+#include "utilities/ranks_in_sample.h"
+#include "utilities/running_peak.h"
 #include <algorithm>
 
 namespace {
@@ -94,8 +96,8 @@ void complex_transforms() {
                     {0.1, 2.0, 0.05, 0.4, 0.0, 0.0, 1.0},
                     {0.001, 0.05, 0.2, 1e-3, 1.5, 0.3, 30.0},
                     {0.02, 0.5, 0.03, 0.0, 0.2, 0.015, 0.0}};
-  for (auto [name, k, vec] : {std::tuple{"cirjump_cf_c", &cirjump_cf_c, &cirjump_cf_vector},
-                              std::tuple{"cirjump_logcf_c", &cirjump_logcf_c,
+  for (auto [name, k, vec] : {std::tuple{"cirjump_cf_c", &cirjump_cf, &cirjump_cf_vector},
+                              std::tuple{"cirjump_logcf_c", &cirjump_logcf,
                                          &cirjump_logcf_vector}}) {
     Digest d;
     std::vector<double> re(n), im(n);
@@ -182,33 +184,33 @@ void utilities() {
       const auto b = sorted_wide(n + n / 3, 200 + n + round, round);
       std::vector<double> o1(n + 1), o2(n + 1);
       if (n > 0) {
-        ordered_find_c(o1.data(), o2.data(), a.data(), b.data(), double(n), double(b.size()));
+        ordered_find(o1.data(), o2.data(), a.data(), b.data(), double(n), double(b.size()));
         find.add_all(o1), find.add_all(o2);
         std::vector<double> mbuf(n + b.size() + 1);
         std::uint32_t k = 0;
-        ordered_merge_c(mbuf.data(), &k, a.data(), b.data(), std::uint32_t(n),
-                        std::uint32_t(b.size()));
+        ordered_merge(mbuf.data(), &k, a.data(), b.data(), std::uint32_t(n),
+                      std::uint32_t(b.size()));
         mbuf.resize(k);
         merge.add_all(mbuf);
         merge.add(double(k));
-        preceding_index_c(o1.data(), b.data(), a.data(), std::uint32_t(b.size()), std::uint32_t(n));
+        preceding_index(o1.data(), b.data(), a.data(), std::uint32_t(b.size()), std::uint32_t(n));
         prec.add_all(o1);
-        rank_positions(b.data(), a.data(), o1.data(), double(b.size()), double(n));
+        ranks_in_sample(b.data(), a.data(), o1.data(), double(b.size()), double(n));
         rank.add_all(o1);
         for (double lo : {-1.0, 0.0, 0.25, 0.5 + 5e-11, 2.0})
           for (double hi : {-1.0, 0.3, 0.75 - 5e-11, 3.0}) {
             double first = 0.0, last = 0.0;
-            active_bounds_c(a.data(), &lo, &hi, &first, &last, std::uint32_t(n));
+            active_bounds(a.data(), &lo, &hi, &first, &last, std::uint32_t(n));
             bounds.add(first), bounds.add(last);
           }
         std::vector<double> y = wide(n, 1.0, 300 + n + round), pk(n);
         const double step = 0.01;
-        density_tidy_c(y.data(), &step, std::uint32_t(n));
+        density_tidy(y.data(), &step, std::uint32_t(n));
         tidy.add_all(y);
         for (std::uint32_t rows : {1u, 3u, 7u}) {
           const auto x = wide(n * rows, 1.0, 400 + n + rows);
           pk.resize(x.size());
-          running_peak_c(x.data(), pk.data(), rows, std::uint32_t(n));
+          running_peak(x.data(), pk.data(), rows, std::uint32_t(n));
           peak.add_all(pk);
         }
       }
@@ -217,7 +219,7 @@ void utilities() {
                        std::numeric_limits<double>::quiet_NaN()}) {
         const std::int32_t count = std::int32_t(n);
         std::vector<std::int32_t> idx(n + 1);
-        grid_bin_index_c2(idx.data(), &h, b.data(), count, std::uint32_t(b.size()));
+        grid_bin_index(idx.data(), &h, b.data(), count, std::uint32_t(b.size()));
         bin.add_all(idx);
         if (b.size() >= 2) {
           const auto coefs = wide(4 * (b.size() - 1), 2.0, 500 + n);
@@ -268,7 +270,6 @@ void utilities() {
 }
 
 void distributions() {
-  // wrapper_loss_dist is mixed_default_pmf3's kernel.
   Digest cond, factor, sector, mixed;
   std::mt19937_64 g(77);
   std::uniform_real_distribution<double> U(0.0, 1.0);
@@ -286,16 +287,16 @@ void distributions() {
         c[i] = 0.3 * U(g);
         sec[i] = double(1 + i * 7 / (n ? n : 1));
       }
-      cond_loss_c(p.data(), dist.data(), n);
+      banded_default_pmf(p.data(), dist.data(), n);
       cond.add_all(dist);
       for (double x : {0.0, 1.0, 3.0, -1.0}) {
-        factor_default_pmf_c2(dist.data(), a.data(), w.data(), &x, n, s1.data());
+        factor_default_pmf(dist.data(), a.data(), w.data(), &x, n, s1.data());
         factor.add_all(dist);
         const double ya[] = {-1, -0.5, 0, 0.5, 1, 2, 3}, yb[] = {0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7};
         std::vector<std::uint32_t> index(n);
         sector_indices(sec.data(), n, 7, index.data());
-        sector_default_pmf_c(dist.data(), a.data(), w.data(), &x, n, n ? 7 : 0, index.data(),
-                             c.data(), ya, yb, s1.data(), s2.data(), s3.data(), s4.data());
+        sector_default_pmf(dist.data(), a.data(), w.data(), &x, n, n ? 7 : 0, index.data(),
+                           c.data(), ya, yb, s1.data(), s2.data(), s3.data(), s4.data());
         sector.add_all(dist);
       }
       for (std::uint32_t npts : {1u, 2u, 3u, 4u, 5u}) {
@@ -303,17 +304,17 @@ void distributions() {
         for (int j = 0; j < 21; ++j) breaks[j] = -1.0 + 0.5 * j;
         for (auto& d : dens) d = U(g);
         std::fill(dist.begin(), dist.end(), 0.0);
-        const unsigned wk = wrapper_loss_dist_workers(workers, n, 21, npts);
-        std::vector<double> scratch(wrapper_loss_dist_scratch(n, 21, npts, wk));
-        wrapper_loss_dist_parallel(dist.data(), a.data(), w.data(), breaks.data(), dens.data(),
-                                   n, 21, npts, scratch.data(), Accuracy::defined, wk);
+        const unsigned wk = quadrature_default_pmf_workers(workers, n, 21, npts);
+        std::vector<double> scratch(quadrature_default_pmf_scratch(n, 21, npts, wk));
+        quadrature_default_pmf_parallel(dist.data(), a.data(), w.data(), breaks.data(), dens.data(),
+                                        n, 21, npts, scratch.data(), Accuracy::defined, wk);
         mixed.add_all(dist);
       }
     }
-  print("cond_loss_c", cond);
+  print("banded_default_pmf", cond);
   print("factor_default_pmf_c2", factor);
   print("sector_default_pmf_c", sector);
-  print("wrapper_loss_dist", mixed);
+  print("mixed_default_pmf3", mixed);
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ std::vector<double> results() {
                  l = uniform(g, 0, 2), mu = uniform(g, 0, 0.3), T = log_uniform(g, 0.25, 30);
     const double ure = uniform(g, -5, 0), uim = uniform(g, -50, 50);
     double re = 0, im = 0;
-    cirjump_cf_c(&re, &im, &ure, &uim, &x0, &kappa, &theta, &sigma, &l, &mu, &T);
+    cirjump_cf(&re, &im, &ure, &uim, &x0, &kappa, &theta, &sigma, &l, &mu, &T);
     out.push_back(re);
     out.push_back(im);
   }

@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "bench/bench.h"
-#include "distributions/mixed_default_pmf.h"
+#include "distributions/quadrature_default_pmf.h"
 #include "parallel/parallel.h"
-#include "transforms/cirjump_mgf.h"
-#include "transforms/transform_calls.h"
-#include "utilities/grid_poly3_c2.h"
+#include "transforms/cirjump_cf_vector.h"
+#include "transforms/cirjump_quarterly.h"
+#include "transforms/cirjump_timed.h"
+#include "transforms/gridded_cf.h"
+#include "utilities/grid_poly3.h"
 
 namespace {
 
@@ -164,12 +166,12 @@ void distribution_rows() {
             std::uint32_t n;
             std::vector<double> a, w, breaks, dens, dist, scratch;
             void operator()(unsigned requested) {
-              const unsigned k = wrapper_loss_dist_workers(requested, n, 51, 5);
-              scratch.resize(wrapper_loss_dist_scratch(n, 51, 5, k));
+              const unsigned k = quadrature_default_pmf_workers(requested, n, 51, 5);
+              scratch.resize(quadrature_default_pmf_scratch(n, 51, 5, k));
               std::fill(dist.begin(), dist.end(), 0.0);
-              wrapper_loss_dist_parallel(dist.data(), a.data(), w.data(), breaks.data(),
-                                         dens.data(), n, 51, 5, scratch.data(),
-                                         Accuracy::defined, k);
+              quadrature_default_pmf_parallel(dist.data(), a.data(), w.data(), breaks.data(),
+                                              dens.data(), n, 51, 5, scratch.data(),
+                                              Accuracy::defined, k);
             }
           };
           Call c{n, bench::uniform(n, 0.005, 0.02, 31), bench::uniform(n, 0.98, 0.999, 32),
@@ -183,7 +185,7 @@ void distribution_rows() {
 
 // What the machine gives for work that shares nothing: 64 equal pieces, each eight
 // independent chains of two-wide multiply-adds in registers, no memory traffic. Its
-// speed-up is the ceiling for the throughput-bound kernels (cond_loss_c's recursion, the
+// speed-up is the ceiling for the throughput-bound kernels (banded_default_pmf's recursion, the
 // bin pass); latency-bound ones, whose every step waits for the one before, lose less to
 // a neighbour on a shared core.
 void ceiling_row() {

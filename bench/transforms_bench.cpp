@@ -8,12 +8,13 @@
 
 #include "bench/bench.h"
 #include "transforms/cirjump_cf.h"
-#include "transforms/cirjump_mgf.h"
-#include "transforms/transform_calls.h"
+#include "transforms/cirjump_cf_vector.h"
+#include "transforms/cirjump_timed.h"
+#include "transforms/quarter_grid.h"
 
 namespace {
 
-using Kernel = decltype(&cirjump_cf_c);
+using Kernel = decltype(&cirjump_cf);
 
 // Parameters of the size of a default intensity; arguments along a damped Fourier
 // inversion contour.
@@ -63,8 +64,8 @@ void add_floors(const std::string& row, const char* unit, double units,
   });
 }
 
-void register_complex_transform(const char* name, Kernel kernel, VectorLoop loop,
-                                double origin_re) {
+void register_complex_transform(const char* name, const char* kernel_name, Kernel kernel,
+                                VectorLoop loop, double origin_re) {
   for (std::size_t n : {std::size_t(10000), std::size_t(1000000)}) {
     const std::string row = std::string(name) + ", " + bench::size_label(n) + " arguments";
     bench::add("Transforms", row, "kernel", "element", double(n), [=](benchmark::State& s) {
@@ -81,7 +82,9 @@ void register_complex_transform(const char* name, Kernel kernel, VectorLoop loop
       const Params p;
       std::vector<double> re(n), im(n);
       return bench::trace_of(
-          [&] { run(libm_trace::kernel(name, kernel), a, p, origin_re, re.data(), im.data()); });
+          [&] {
+            run(libm_trace::kernel(kernel_name, kernel), a, p, origin_re, re.data(), im.data());
+          });
     });
   }
 }
@@ -111,12 +114,12 @@ void quarterly_traced(const Names& a, double* out) {
   quarterly_with(libm_trace::kernel("cirjump_quarterly_grid", &cirjump_quarterly_grid), a, out);
 }
 void timed(const Names& a, double* out) {
-  cirjump_timed_c(a.x0.data(), a.times.data(), a.kappa.data(), a.theta.data(), a.sigma.data(),
-                  a.l.data(), a.mu.data(), out, a.u.data(), std::int32_t(a.m), a.ncols,
+  cirjump_timed(a.x0.data(), a.times.data(), a.kappa.data(), a.theta.data(), a.sigma.data(),
+                a.l.data(), a.mu.data(), out, a.u.data(), std::int32_t(a.m), a.ncols,
       Accuracy::defined);
 }
 void timed_traced(const Names& a, double* out) {
-  libm_trace::kernel("cirjump_timed_c", &cirjump_timed_c)(
+  libm_trace::kernel("cirjump_timed", &cirjump_timed)(
       a.x0.data(), a.times.data(), a.kappa.data(), a.theta.data(), a.sigma.data(), a.l.data(),
       a.mu.data(), out, a.u.data(), std::int32_t(a.m), a.ncols,
       Accuracy::defined);
@@ -149,8 +152,9 @@ void register_grid_transform(const char* name, GridRun kernel, GridRun traced) {
 const int registered = [] {
   register_grid_transform("cirjump_quarterly_c", quarterly, quarterly_traced);
   register_grid_transform("cirjump_timed_c", timed, timed_traced);
-  register_complex_transform("cirjump_cf_c", cirjump_cf_c, cirjump_cf_vector, 1.0);
-  register_complex_transform("cirjump_logcf_c", cirjump_logcf_c, cirjump_logcf_vector, 0.0);
+  register_complex_transform("cirjump_cf_c", "cirjump_cf", cirjump_cf, cirjump_cf_vector, 1.0);
+  register_complex_transform("cirjump_logcf_c", "cirjump_logcf", cirjump_logcf,
+                             cirjump_logcf_vector, 0.0);
   bench::note("Transforms",
               "C-library floor: every call of the C math library that the kernel's definition "
               "makes (sqrt, exp, log, acos, sin, cos, floor, ceil), on the very arguments the "

@@ -6,16 +6,16 @@
 #include <cstring>
 
 #include "bench/bench.h"
-#include "transforms/transform_calls.h"
-#include "utilities/active_bounds_c.h"
-#include "utilities/density_tidy_c.h"
-#include "utilities/grid_bin_index_c2.h"
-#include "utilities/grid_poly3_c2.h"
-#include "utilities/ordered_find_c.h"
-#include "utilities/ordered_merge_c.h"
-#include "utilities/preceding_index_c.h"
-#include "utilities/rank_positions.h"
-#include "utilities/running_peak_c.h"
+#include "transforms/gridded_cf.h"
+#include "utilities/active_bounds.h"
+#include "utilities/density_tidy.h"
+#include "utilities/grid_bin_index.h"
+#include "utilities/grid_poly3.h"
+#include "utilities/ordered_find.h"
+#include "utilities/ordered_merge.h"
+#include "utilities/preceding_index.h"
+#include "utilities/ranks_in_sample.h"
+#include "utilities/running_peak.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ void register_size(std::size_t n) {
     const auto b = sorted(nb, 0.0, 1.0, 41);
     std::vector<std::int32_t> idx(n);
     for (auto _ : s) {
-      grid_bin_index_c2(idx.data(), &h, b.data(), std::int32_t(n), std::uint32_t(nb));
+      grid_bin_index(idx.data(), &h, b.data(), std::int32_t(n), std::uint32_t(nb));
       benchmark::ClobberMemory();
     }
   });
@@ -81,7 +81,7 @@ void register_size(std::size_t n) {
     const auto a = near_some(b, 45);
     std::vector<double> found(n), pos(n);
     for (auto _ : s) {
-      ordered_find_c(found.data(), pos.data(), a.data(), b.data(), double(n), double(n));
+      ordered_find(found.data(), pos.data(), a.data(), b.data(), double(n), double(n));
       benchmark::ClobberMemory();
     }
   });
@@ -92,8 +92,8 @@ void register_size(std::size_t n) {
         std::vector<double> merged(2 * n), out(2 * n);
         std::uint32_t k = 0;
         for (auto _ : s) {
-          ordered_merge_c(merged.data(), &k, a.data(), b.data(), std::uint32_t(n),
-                          std::uint32_t(n));
+          ordered_merge(merged.data(), &k, a.data(), b.data(), std::uint32_t(n),
+                        std::uint32_t(n));
           std::memcpy(out.data(), merged.data(), k * sizeof(double));
           benchmark::ClobberMemory();
         }
@@ -103,7 +103,7 @@ void register_size(std::size_t n) {
     const auto q = sorted(n, 0.0, 1.0, 49);
     std::vector<double> pos(n);
     for (auto _ : s) {
-      preceding_index_c(pos.data(), ref.data(), q.data(), std::uint32_t(n), std::uint32_t(n));
+      preceding_index(pos.data(), ref.data(), q.data(), std::uint32_t(n), std::uint32_t(n));
       benchmark::ClobberMemory();
     }
   });
@@ -113,7 +113,7 @@ void register_size(std::size_t n) {
         const auto x = bench::uniform(n, 0.0, 1.0, 50);
         std::vector<double> peak(n);
         for (auto _ : s) {
-          running_peak_c(x.data(), peak.data(), std::uint32_t(rows), std::uint32_t(n / rows));
+          running_peak(x.data(), peak.data(), std::uint32_t(rows), std::uint32_t(n / rows));
           benchmark::ClobberMemory();
         }
       });
@@ -122,7 +122,7 @@ void register_size(std::size_t n) {
     const double lo = 0.25, hi = 0.75;
     for (auto _ : s) {
       double first = 0.0, last = 0.0;
-      active_bounds_c(x.data(), &lo, &hi, &first, &last, std::uint32_t(n));
+      active_bounds(x.data(), &lo, &hi, &first, &last, std::uint32_t(n));
       benchmark::DoNotOptimize(first);
       benchmark::DoNotOptimize(last);
     }
@@ -132,7 +132,7 @@ void register_size(std::size_t n) {
     const auto q = sorted(n, 0.0, 1.0, 53);
     std::vector<double> ranks(n);
     for (auto _ : s) {
-      rank_positions(sample.data(), q.data(), ranks.data(), double(n), double(n));
+      ranks_in_sample(sample.data(), q.data(), ranks.data(), double(n), double(n));
       benchmark::ClobberMemory();
     }
   });
@@ -144,7 +144,7 @@ void register_size(std::size_t n) {
     std::vector<double> y(n);
     for (auto _ : s) {
       std::memcpy(y.data(), d.data(), n * sizeof(double));
-      density_tidy_c(y.data(), &step, std::uint32_t(n));
+      density_tidy(y.data(), &step, std::uint32_t(n));
       benchmark::ClobberMemory();
     }
   });

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "distributions/cond_loss.h"
+#include "distributions/banded_default_pmf.h"
 
-void factor_default_pmf_c2(double* dist, const double* a, const double* w, const double* x,
-                           std::uint32_t n, double* p) {
+void factor_default_pmf(double* dist, const double* a, const double* w, const double* x,
+                        std::uint32_t n, double* p) {
   const double minus_x = -*x;
   for (std::uint32_t i = 0; i < n; ++i) p[i] = 1 - w[i] * std::exp(minus_x * a[i]);
-  cond_loss_c(p, dist, n);
+  banded_default_pmf(p, dist, n);
 }

@@ -3,13 +3,13 @@
 #include <cmath>
 #include <cstring>
 
-#include "distributions/cond_loss.h"
+#include "distributions/banded_default_pmf.h"
 #include "parallel/parallel.h"
 
-void sector_default_pmf_c(double* dist, const double* a, const double* w, const double* x,
-                          std::uint32_t n, std::uint32_t nsec, const std::uint32_t* sector,
-                          const double* c, const double* ya, const double* yb, double* pa,
-                          double* pb, double* ta, double* tb) {
+void sector_default_pmf(double* dist, const double* a, const double* w, const double* x,
+                        std::uint32_t n, std::uint32_t nsec, const std::uint32_t* sector,
+                        const double* c, const double* ya, const double* yb, double* pa,
+                        double* pb, double* ta, double* tb) {
   dist[0] = 1.0;
   for (std::uint64_t k = 1; k <= n; ++k) dist[k] = 0.0;
   // Without sectors no probability is ever used.
@@ -33,8 +33,8 @@ void sector_default_pmf_c(double* dist, const double* a, const double* w, const 
     const std::size_t support = static_cast<std::size_t>(start) + 1;
     std::memcpy(ta, dist, support * sizeof(double));
     std::memcpy(tb, dist, support * sizeof(double));
-    group_loss_c(pa + begin, ta, count, begin);
-    group_loss_c(pb + begin, tb, count, begin);
+    convolve_default_pmf(pa + begin, ta, count, begin);
+    convolve_default_pmf(pb + begin, tb, count, begin);
     if (par::stop_requested()) return;
     for (std::size_t k = 0; k < support; ++k) dist[k] = (ta[k] + tb[k]) / 2.0;
   }

@@ -11,10 +11,10 @@
 
 #include <cstdint>
 
-void sector_default_pmf_c(double* dist, const double* a, const double* w, const double* x,
-                          std::uint32_t n, std::uint32_t nsec, const std::uint32_t* sector,
-                          const double* c, const double* ya, const double* yb, double* pa,
-                          double* pb, double* ta, double* tb);
+void sector_default_pmf(double* dist, const double* a, const double* w, const double* x,
+                        std::uint32_t n, std::uint32_t nsec, const std::uint32_t* sector,
+                        const double* c, const double* ya, const double* yb, double* pa,
+                        double* pb, double* ta, double* tb);
 
 // What sector_indices found wrong with the caller's sector numbers.
 struct SectorFault {

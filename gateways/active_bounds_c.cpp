@@ -1,6 +1,6 @@
 // [first, last] = active_bounds_c(x, lo, hi)
 #include "host/host.h"
-#include "utilities/active_bounds_c.h"
+#include "utilities/active_bounds.h"
 
 HOST_GATEWAY(active_bounds_c, host::no_options, "x", "lo", "hi") {
   enum { IN_X, IN_LO, IN_HI, N_IN };
@@ -16,5 +16,5 @@ HOST_GATEWAY(active_bounds_c, host::no_options, "x", "lo", "hi") {
   double* first = call.output_position(OUT_FIRST);
   double* last = call.output_position(OUT_LAST);
   if (n == 0) return;
-  call.run_brief([&] { active_bounds_c(x.re, &lo, &hi, first, last, n); });
+  call.run_brief([&] { active_bounds(x.re, &lo, &hi, first, last, n); });
 }

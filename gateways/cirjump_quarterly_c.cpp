@@ -1,6 +1,6 @@
 // V = cirjump_quarterly_c(x0, kappa, theta, sigma, l, mu, T, u[, 'Accuracy', mode])
 #include "gateways/per_name_arguments.h"
-#include "transforms/transform_calls.h"
+#include "transforms/quarter_grid.h"
 
 HOST_GATEWAY(cirjump_quarterly_c, host::accuracy_option | host::shares_work,
              PER_NAME_ARGUMENTS, "T", "u") {

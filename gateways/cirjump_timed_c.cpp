@@ -1,6 +1,6 @@
 // V = cirjump_timed_c(x0, kappa, theta, sigma, l, mu, u, times[, 'Accuracy', mode])
 #include "gateways/per_name_arguments.h"
-#include "transforms/cirjump_mgf.h"
+#include "transforms/cirjump_timed.h"
 
 HOST_GATEWAY(cirjump_timed_c, host::accuracy_option | host::shares_work, PER_NAME_ARGUMENTS,
              "u", "times") {

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "host/host.h"
-#include "transforms/transform_calls.h"
+#include "transforms/cirjump_cf_vector.h"
 
 namespace gateway {
 

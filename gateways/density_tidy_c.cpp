@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "host/host.h"
-#include "utilities/density_tidy_c.h"
+#include "utilities/density_tidy.h"
 
 HOST_GATEWAY(density_tidy_c, host::no_options, "density", "step") {
   enum { IN_DENSITY, IN_STEP, N_IN };
@@ -18,6 +18,6 @@ HOST_GATEWAY(density_tidy_c, host::no_options, "density", "step") {
   if (density.empty()) return;
   call.run_brief([&] {
     std::memcpy(tidy, density.re, static_cast<std::size_t>(density.numel) * sizeof(double));
-    density_tidy_c(tidy, &step, len);
+    density_tidy(tidy, &step, len);
   });
 }

@@ -14,5 +14,5 @@ HOST_GATEWAY(factor_default_pmf_c2, host::no_options, "a", "w", "x") {
   const std::uint32_t n = gateway::portfolio_names(call, a, w);
   double* out_p = call.output_column(OUT_P, static_cast<std::uint64_t>(n) + 1);
   double* p = call.scratch<double>(n);
-  call.run([&] { factor_default_pmf_c2(out_p, a.re, w.re, &x, n, p); });
+  call.run([&] { factor_default_pmf(out_p, a.re, w.re, &x, n, p); });
 }

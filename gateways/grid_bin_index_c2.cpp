@@ -1,6 +1,6 @@
 // idx = grid_bin_index_c2(h, count, breaks)
 #include "gateways/grid_gateway.h"
-#include "utilities/grid_bin_index_c2.h"
+#include "utilities/grid_bin_index.h"
 
 HOST_GATEWAY(grid_bin_index_c2, host::no_options, "h", "count", "breaks") {
   enum { IN_H, IN_COUNT, IN_BREAKS, N_IN };
@@ -12,5 +12,5 @@ HOST_GATEWAY(grid_bin_index_c2, host::no_options, "h", "count", "breaks") {
   const host::Arg breaks = call.input(IN_BREAKS, host::Read::vector);
   const std::uint32_t n = gateway::break_count(call, breaks);
   std::int32_t* idx = call.output_int32_column(OUT_IDX, count);
-  call.run_brief([&] { grid_bin_index_c2(idx, &h, breaks.re, count, n); });
+  call.run_brief([&] { grid_bin_index(idx, &h, breaks.re, count, n); });
 }

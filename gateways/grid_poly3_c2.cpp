@@ -1,7 +1,6 @@
 // v = grid_poly3_c2(h, count, breaks, coefs)
 #include "gateways/grid_gateway.h"
-#include "utilities/grid_bin_index_c2.h"
-#include "utilities/grid_poly3_c2.h"
+#include "utilities/grid_poly3.h"
 
 HOST_GATEWAY(grid_poly3_c2, host::shares_work, "h", "count", "breaks", "coefs") {
   enum { IN_H, IN_COUNT, IN_BREAKS, IN_COEFS, N_IN };

@@ -1,6 +1,6 @@
 // z = gridded_cf_c(h, count, breaks_re, coefs_re, breaks_im, coefs_im)
 #include "gateways/grid_gateway.h"
-#include "transforms/transform_calls.h"
+#include "transforms/gridded_cf.h"
 
 HOST_GATEWAY(gridded_cf_c, host::shares_work, "h", "count", "breaks_re", "coefs_re",
              "breaks_im", "coefs_im") {

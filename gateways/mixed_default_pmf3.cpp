@@ -2,7 +2,7 @@
 // unconditional distribution of the number of defaults, n = columns of w, by
 // Gauss-Legendre quadrature over the factor grid breaks (G = columns) with the rule of
 // rows(dens) points.
-#include "distributions/mixed_default_pmf.h"
+#include "distributions/quadrature_default_pmf.h"
 #include "gateways/portfolio_arguments.h"
 
 HOST_GATEWAY(mixed_default_pmf3, host::accuracy_option | host::shares_work, "a", "w", "breaks",
@@ -37,10 +37,10 @@ HOST_GATEWAY(mixed_default_pmf3, host::accuracy_option | host::shares_work, "a",
   double* out_p = call.output_row(OUT_P, static_cast<std::uint64_t>(n) + 1);
   // One block for p (n) and cond (n + 1), and with more workers each one's p and the
   // conditional distributions they hand over.
-  const unsigned workers = wrapper_loss_dist_workers(call.workers(), n, nbreaks, npts);
-  double* scratch = call.scratch<double>(wrapper_loss_dist_scratch(n, nbreaks, npts, workers));
+  const unsigned workers = quadrature_default_pmf_workers(call.workers(), n, nbreaks, npts);
+  double* scratch = call.scratch<double>(quadrature_default_pmf_scratch(n, nbreaks, npts, workers));
   call.run([&] {
-    wrapper_loss_dist_parallel(out_p, a.re, w.re, breaks.re, dens.re, n, nbreaks, npts,
+    quadrature_default_pmf_parallel(out_p, a.re, w.re, breaks.re, dens.re, n, nbreaks, npts,
                                scratch, accuracy, workers);
   });
 }

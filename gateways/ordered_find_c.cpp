@@ -1,6 +1,6 @@
 // [found, pos] = ordered_find_c(a, b)
 #include "host/host.h"
-#include "utilities/ordered_find_c.h"
+#include "utilities/ordered_find.h"
 
 HOST_GATEWAY(ordered_find_c, host::no_options, "a", "b") {
   enum { IN_A, IN_B, N_IN };
@@ -16,5 +16,5 @@ HOST_GATEWAY(ordered_find_c, host::no_options, "a", "b") {
   double* found = call.output_flags(OUT_FOUND, la);
   double* pos = call.output_positions(OUT_POS, la);
   // With no reference values both outputs stay the zeros they were created as.
-  if (lb != 0) call.run_brief([&] { ordered_find_c(found, pos, a.re, b.re, la, lb); });
+  if (lb != 0) call.run_brief([&] { ordered_find(found, pos, a.re, b.re, la, lb); });
 }

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "host/host.h"
-#include "utilities/ordered_merge_c.h"
+#include "utilities/ordered_merge.h"
 
 HOST_GATEWAY(ordered_merge_c, host::no_options, "a", "b") {
   enum { IN_A, IN_B, N_IN };
@@ -23,7 +23,7 @@ HOST_GATEWAY(ordered_merge_c, host::no_options, "a", "b") {
   // The result's length is known only after the merge: merge into scratch, then copy.
   double* merged = call.scratch<double>(most);
   std::uint32_t k = 0;
-  call.run_brief([&] { ordered_merge_c(merged, &k, a.re, b.re, la, lb); });
+  call.run_brief([&] { ordered_merge(merged, &k, a.re, b.re, la, lb); });
   double* u = call.output_column(OUT_U, k);
   if (k != 0) std::memcpy(u, merged, static_cast<std::size_t>(k) * sizeof(double));
 }

@@ -1,6 +1,6 @@
 // position = preceding_index_c(ref, queries)
 #include "host/host.h"
-#include "utilities/preceding_index_c.h"
+#include "utilities/preceding_index.h"
 
 HOST_GATEWAY(preceding_index_c, host::no_options, "ref", "queries") {
   enum { IN_REF, IN_QUERIES, N_IN };
@@ -18,5 +18,5 @@ HOST_GATEWAY(preceding_index_c, host::no_options, "ref", "queries") {
   double* position = call.output_positions(OUT_POSITION, q);
   // With no reference value no query has one before it: every position stays 0 (none).
   if (n == 0 || q == 0) return;
-  call.run_brief([&] { preceding_index_c(position, ref.re, queries.re, n, q); });
+  call.run_brief([&] { preceding_index(position, ref.re, queries.re, n, q); });
 }

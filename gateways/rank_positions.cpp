@@ -1,6 +1,6 @@
 // ranks = rank_positions(sample, queries)
 #include "host/host.h"
-#include "utilities/rank_positions.h"
+#include "utilities/ranks_in_sample.h"
 
 HOST_GATEWAY(rank_positions, host::no_options, "sample", "queries") {
   enum { IN_SAMPLE, IN_QUERIES, N_IN };
@@ -15,5 +15,5 @@ HOST_GATEWAY(rank_positions, host::no_options, "sample", "queries") {
   const std::uint32_t q = queries.length();
   double* ranks = call.output_column(OUT_RANKS, q);
   if (q == 0) return;
-  call.run_brief([&] { rank_positions(sample.re, queries.re, ranks, n, q); });
+  call.run_brief([&] { ranks_in_sample(sample.re, queries.re, ranks, n, q); });
 }

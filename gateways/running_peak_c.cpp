@@ -1,6 +1,6 @@
 // peak = running_peak_c(x)
 #include "host/host.h"
-#include "utilities/running_peak_c.h"
+#include "utilities/running_peak.h"
 
 HOST_GATEWAY(running_peak_c, host::no_options, "x") {
   enum { IN_X, N_IN };
@@ -14,13 +14,13 @@ HOST_GATEWAY(running_peak_c, host::no_options, "x") {
   if (x.empty()) return;
   call.run_brief([&] {
     if (!x.row_major) {
-      running_peak_c(x.re, peak, x.rows, x.cols);
+      running_peak(x.re, peak, x.rows, x.cols);
       return;
     }
     // Row i of a matrix laid out by rows is a contiguous 1-by-n block.
     for (std::uint32_t i = 0; i < x.rows; ++i) {
       const std::size_t r = static_cast<std::size_t>(i) * x.cols;
-      running_peak_c(x.re + r, peak + r, 1, x.cols);
+      running_peak(x.re + r, peak + r, 1, x.cols);
     }
   });
 }

@@ -47,7 +47,7 @@ HOST_GATEWAY(sector_default_pmf_c, host::no_options, "a", "w", "x", "sector", "c
   double* ta = call.scratch<double>(len);
   double* tb = call.scratch<double>(len);
   call.run([&] {
-    sector_default_pmf_c(out_p, a.re, w.re, &x, n, nsec, index, c.re, ya.re, yb.re, pa, pb,
-                         ta, tb);
+    sector_default_pmf(out_p, a.re, w.re, &x, n, nsec, index, c.re, ya.re, yb.re, pa, pb,
+                       ta, tb);
   });
 }

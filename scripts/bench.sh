@@ -29,7 +29,7 @@ probe=out/python/probe
 mkdir -p "$probe"
 # The pybind11 binding of rank_positions, only to compare the per-call overhead.
 g++ -O2 -shared -fPIC -ffp-contract=off $(/usr/bin/python3 -m pybind11 --includes) \
-  -I. bench/python/pybind11_probe.cpp utilities/rank_positions.cpp \
+  -I. bench/python/pybind11_probe.cpp utilities/ranks_in_sample.cpp \
   -o "$probe/pybind11_probe$(/usr/bin/python3-config --extension-suffix)" || true
 (cd out && python/venv/bin/python ../bench/python/bench_python.py "../$python_part" "$PWD/../$probe") \
   || python_part=""

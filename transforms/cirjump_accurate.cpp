@@ -178,11 +178,6 @@ using guard::abs_below;
 using guard::in_model;
 using guard::passes_screen;
 using guard::tolerance;
-#ifdef GUARD_DEBUG
-}
-double guard_terms[3];
-namespace {
-#endif
 
 // Estimates of e^x (x <= 0), cos y and sin y from arithmetic alone, to about 1e-9:
 // enough to place the logarithms' arguments, and the same on every build. Polynomials
@@ -259,9 +254,6 @@ double defined_error(double ure, double uim, double x0, double kappa, double the
   const double w_angle =
       !placed ? worst : wi == 0.0 ? 0.0 : angle_error(std::fabs(wi) / abs_below(1.0 + wr, wi));
   double err = 2.0 * kappa * theta * (2.0 * eps + 2.0 * w_angle) / s2;
-#ifdef GUARD_DEBUG
-  guard_terms[0] = err; guard_terms[1] = 0;
-#endif
 
   // Jump coefficient 2 l mu P / (a (mu P - s2)), a = P - 2 mu u, and the angle of 1 + v,
   // v = -u (mu P - s2) m / P. The distance mu P - s2 is taken no smaller than its own
@@ -275,9 +267,6 @@ double defined_error(double ure, double uim, double x0, double kappa, double the
         !placed ? worst : vi == 0.0 ? 0.0 : angle_error(std::fabs(vi) / abs_below(1.0 + vr, vi));
     const double jump = 2.0 * l * mu * Pn * inv_an * (2.0 * eps + 2.0 * v_angle) / bn;
     err += jump;
-#ifdef GUARD_DEBUG
-    guard_terms[1] = jump;
-#endif
   }
 
   // Rounding against the size of the terms of Psi: kappa theta T / c1, l T / c2, beta x0.
@@ -290,8 +279,6 @@ double defined_error(double ure, double uim, double x0, double kappa, double the
   const double by_E =
       un * (x0 * T + 4.0 * kappa * theta * inv_P2 + 4.0 * l * mu * Pn * inv_an * inv_an);
   err += 16.0 * eps * size + 4.0 * dE * by_E;
-#ifdef GUARD_DEBUG
-#endif
   return err;
 }
 
@@ -307,9 +294,6 @@ bool cirjump_defined_untrusted(double u_re, double u_im, double x0, double kappa
   if (u_re == 0.0 && std::fabs(u_im) < 1e-3) return true;
   if (passes_screen(u_re, u_im, x0, kappa, theta, sigma * sigma, l, mu, T, tolerance))
     return false;
-#ifdef GUARD_DEBUG
-  ++guard_terms[2];
-#endif
   const double e = defined_error(u_re, u_im, x0, kappa, theta, sigma * sigma, l, mu, T);
   return !(e <= tolerance);
 }

@@ -8,6 +8,8 @@
 // them; the guard estimates from the inputs alone how far the defined steps can be off.
 #pragma once
 
+#include "transforms/accuracy.h"
+
 // Psi(u) with sigma^2 given as s2 (the real-argument transforms pass their floored value).
 // Uses the C library (exp, expm1, log1p, atan2, sin, cos); nothing divides by sigma^2, by
 // g or by the jump coefficient's denominator, and sigma = 0 needs no case of its own.
@@ -34,3 +36,18 @@ bool cirjump_defined_untrusted(double u_re, double u_im, double x0, double kappa
 // does not grow with the time). Only u below kappa^2 / (2 s^2) is ever switched.
 bool cirjump_mgf_untrusted(double u, double kappa, double theta, double s, double l,
                            double mu);
+
+// How one name's row of the real-argument transforms is computed: by the defined steps
+// (mgf_name, mgf_chunk of transforms/cirjump_mgf.h), or by the cancellation-free form at
+// s2 = s^2, with s the floored volatility in the defined mode (a name the guard above does
+// not trust) and sigma itself with full accuracy.
+struct MgfRow {
+  bool accurate;
+  double s2;
+};
+MgfRow mgf_row(double u, double kappa, double theta, double sigma, double l, double mu,
+               Accuracy accuracy);
+
+// V at the n times t[c] of one name by the cancellation-free form.
+void mgf_accurate(const MgfRow& r, double u, double x0, double kappa, double theta, double l,
+                  double mu, const double* t, int n, double* v);

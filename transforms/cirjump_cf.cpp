@@ -190,34 +190,34 @@ void cirjump_cf_step(double* out_re, double* out_im, const double* u_re, const d
   exp_c(out_re, out_im, o_re, o_im);
 }
 
-void cirjump_logcf_c(double* out_re, double* out_im, const double* u_re, const double* u_im,
-                     const double* x0, const double* kappa, const double* theta,
-                     const double* sigma, const double* l, const double* mu, const double* T) {
+void cirjump_logcf(double* out_re, double* out_im, const double* u_re, const double* u_im,
+                   const double* x0, const double* kappa, const double* theta,
+                   const double* sigma, const double* l, const double* mu, const double* T) {
   double o_re, o_im;
   exponent_at(&o_re, &o_im, u_re, u_im, x0, kappa, theta, sigma, l, mu, T);
   *out_re = o_re;
   *out_im = o_im;
 }
 
-void cirjump_cf_c(double* out_re, double* out_im, const double* u_re, const double* u_im,
-                  const double* x0, const double* kappa, const double* theta,
-                  const double* sigma, const double* l, const double* mu, const double* T) {
+void cirjump_cf(double* out_re, double* out_im, const double* u_re, const double* u_im,
+                const double* x0, const double* kappa, const double* theta,
+                const double* sigma, const double* l, const double* mu, const double* T) {
   double o_re, o_im;
   exponent_at(&o_re, &o_im, u_re, u_im, x0, kappa, theta, sigma, l, mu, T);
   exp_c(out_re, out_im, o_re, o_im);
 }
 
-void cirjump_logcf_full_c(double* out_re, double* out_im, const double* u_re, const double* u_im,
-                          const double* x0, const double* kappa, const double* theta,
-                          const double* sigma, const double* l, const double* mu,
-                          const double* T) {
+void cirjump_logcf_full(double* out_re, double* out_im, const double* u_re, const double* u_im,
+                        const double* x0, const double* kappa, const double* theta,
+                        const double* sigma, const double* l, const double* mu,
+                        const double* T) {
   cirjump_exponent_accurate(out_re, out_im, *u_re, *u_im, *x0, *kappa, *theta, *sigma * *sigma,
                             *l, *mu, *T);
 }
 
-void cirjump_cf_full_c(double* out_re, double* out_im, const double* u_re, const double* u_im,
-                       const double* x0, const double* kappa, const double* theta,
-                       const double* sigma, const double* l, const double* mu, const double* T) {
+void cirjump_cf_full(double* out_re, double* out_im, const double* u_re, const double* u_im,
+                     const double* x0, const double* kappa, const double* theta,
+                     const double* sigma, const double* l, const double* mu, const double* T) {
   double o_re, o_im;
   cirjump_exponent_accurate(&o_re, &o_im, *u_re, *u_im, *x0, *kappa, *theta, *sigma * *sigma,
                             *l, *mu, *T);

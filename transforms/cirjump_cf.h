@@ -5,22 +5,20 @@
 // argument's parts and the outputs at element i, the parameters at their first element.
 #pragma once
 
-#include "transforms/complex_ops.h"
-
-void cirjump_cf_c(double* out_re, double* out_im, const double* u_re, const double* u_im,
-                  const double* x0, const double* kappa, const double* theta,
-                  const double* sigma, const double* l, const double* mu, const double* T);
+void cirjump_cf(double* out_re, double* out_im, const double* u_re, const double* u_im,
+                const double* x0, const double* kappa, const double* theta,
+                const double* sigma, const double* l, const double* mu, const double* T);
 
 // The exponent alpha(u) + beta(u) * x0 as assembled from its pieces; its imaginary part
-// is not folded into (-pi, pi]. exp_c of it is cirjump_cf_c, bit for bit.
-void cirjump_logcf_c(double* out_re, double* out_im, const double* u_re, const double* u_im,
-                     const double* x0, const double* kappa, const double* theta,
-                     const double* sigma, const double* l, const double* mu, const double* T);
+// is not folded into (-pi, pi]. exp_c of it is cirjump_cf, bit for bit.
+void cirjump_logcf(double* out_re, double* out_im, const double* u_re, const double* u_im,
+                   const double* x0, const double* kappa, const double* theta,
+                   const double* sigma, const double* l, const double* mu, const double* T);
 
 // The same, given the outcome of the guard's quick test for this element
-// (guard::quick_test of transforms/cirjump_guard.h, which cirjump_cf_c and cirjump_logcf_c
-// run themselves): the vector loop tests its elements in blocks, and the values are the
-// same bit for bit.
+// (guard::quick_test of transforms/cirjump_guard.h, which cirjump_cf and cirjump_logcf
+// run themselves): the vector steps (transforms/cirjump_cf_vector.h) test their elements in
+// blocks, and the values are the same bit for bit.
 void cirjump_cf_step(double* out_re, double* out_im, const double* u_re, const double* u_im,
                      const double* x0, const double* kappa, const double* theta,
                      const double* sigma, const double* l, const double* mu, const double* T,
@@ -32,16 +30,10 @@ void cirjump_logcf_step(double* out_re, double* out_im, const double* u_re, cons
 
 // Full accuracy: the cancellation-free form for every element (transforms/cirjump_accurate.h),
 // sigma = 0 the model without diffusion. The same arguments as above.
-void cirjump_cf_full_c(double* out_re, double* out_im, const double* u_re, const double* u_im,
-                       const double* x0, const double* kappa, const double* theta,
-                       const double* sigma, const double* l, const double* mu, const double* T);
-void cirjump_logcf_full_c(double* out_re, double* out_im, const double* u_re, const double* u_im,
-                          const double* x0, const double* kappa, const double* theta,
-                          const double* sigma, const double* l, const double* mu,
-                          const double* T);
-
-// Both gateways skip the kernel, which would divide by 2u, when both parts of u are
-// within this bound of zero (strictly; a NaN part is never near the origin).
-inline bool cirjump_near_origin(double u_re, double u_im) {
-  return cplx::abs_double(u_re) < 1e-10 && cplx::abs_double(u_im) < 1e-10;
-}
+void cirjump_cf_full(double* out_re, double* out_im, const double* u_re, const double* u_im,
+                     const double* x0, const double* kappa, const double* theta,
+                     const double* sigma, const double* l, const double* mu, const double* T);
+void cirjump_logcf_full(double* out_re, double* out_im, const double* u_re, const double* u_im,
+                        const double* x0, const double* kappa, const double* theta,
+                        const double* sigma, const double* l, const double* mu,
+                        const double* T);

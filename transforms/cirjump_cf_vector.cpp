@@ -1,4 +1,4 @@
-#include "transforms/transform_calls.h"
+#include "transforms/cirjump_cf_vector.h"
 
 #include <cmath>
 #include <cstddef>
@@ -251,7 +251,7 @@ void cirjump_cf_vector(Strided out_re, Strided out_im, StridedIn u_re, StridedIn
                        const double* sigma, const double* l, const double* mu, const double* T,
                        std::uint32_t m, Accuracy accuracy, unsigned workers) {
   // Elements near the origin, where the kernel is not called, get Phi(0) = 1.
-  transform_vector(cirjump_cf_full_c, cirjump_cf_step, 1.0, out_re, out_im, u_re, u_im, x0,
+  transform_vector(cirjump_cf_full, cirjump_cf_step, 1.0, out_re, out_im, u_re, u_im, x0,
                    kappa, theta, sigma, l, mu, T, m, accuracy, workers);
 }
 
@@ -261,6 +261,6 @@ void cirjump_logcf_vector(Strided out_re, Strided out_im, StridedIn u_re, Stride
                           const double* T, std::uint32_t m, Accuracy accuracy,
                           unsigned workers) {
   // Elements near the origin, where the kernel is not called, get Psi(0) = log Phi(0) = 0.
-  transform_vector(cirjump_logcf_full_c, cirjump_logcf_step, 0.0, out_re, out_im, u_re, u_im,
+  transform_vector(cirjump_logcf_full, cirjump_logcf_step, 0.0, out_re, out_im, u_re, u_im,
                    x0, kappa, theta, sigma, l, mu, T, m, accuracy, workers);
 }

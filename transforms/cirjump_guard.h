@@ -125,12 +125,4 @@ inline bool quick_test(double ure, double uim, double x0, double kappa, double t
          passes_screen(ure, uim, x0, kappa, theta, sigma * sigma, l, mu, T, tolerance);
 }
 
-
-// quick[i] = quick_test(ure[i], uim[i], the call's parameters) for i < n, as the complex
-// transforms' vector loop runs it (transforms/cirjump_cf_vector.cpp): `lanes` elements to
-// an instruction (4 AVX, 2 SSE2, the rest one at a time), 0 the widest this build and
-// processor have. False, with nothing written, when asked for lanes they do not have.
-bool quick_block(const QuickCall& c, const double* ure, const double* uim, std::size_t n,
-                 bool* quick, int lanes = 0);
-
 }  // namespace guard

@@ -1,7 +1,10 @@
+#include "transforms/cirjump_quarterly.h"
+
 #include <cmath>
 #include <cstddef>
 
 #include "parallel/parallel.h"
+#include "transforms/cirjump_accurate.h"
 #include "transforms/cirjump_guard.h"
 #include "transforms/cirjump_mgf.h"
 #include "transforms/name_blocks.h"
@@ -62,10 +65,10 @@ struct Quarterly {
 
 }  // namespace
 
-void cirjump_quarterly_c(const double* x0, const double* grid_start, const double* kappa,
-                         const double* theta, const double* sigma, const double* l,
-                         const double* mu, double* out, std::int32_t m, std::int32_t ncols,
-                         const double* u, Accuracy accuracy) {
+void cirjump_quarterly(const double* x0, const double* grid_start, const double* kappa,
+                       const double* theta, const double* sigma, const double* l,
+                       const double* mu, double* out, std::int32_t m, std::int32_t ncols,
+                       const double* u, Accuracy accuracy) {
   const std::size_t rows = m > 0 ? static_cast<std::size_t>(m) : 0;
   const Quarterly q{x0, grid_start, kappa, theta, sigma, l, mu, u, out, rows, accuracy};
   q.block(0, m, 0, ncols);
@@ -80,7 +83,7 @@ void cirjump_quarterly_parallel(const double* x0, const double* grid_start, cons
   const std::uint64_t cells = static_cast<std::uint64_t>(m) * static_cast<std::uint64_t>(ncols);
   const unsigned w = par::plan(workers, cells, mgf_cells_per_worker);
   if (w <= 1) {
-    cirjump_quarterly_c(x0, grid_start, kappa, theta, sigma, l, mu, out, m, ncols, u, accuracy);
+    cirjump_quarterly(x0, grid_start, kappa, theta, sigma, l, mu, out, m, ncols, u, accuracy);
     return;
   }
   const Quarterly q{x0,  grid_start, kappa, theta, sigma, l, mu, u, out, static_cast<std::size_t>(m),

@@ -1,6 +1,9 @@
+#include "transforms/cirjump_timed.h"
+
 #include <cstddef>
 
 #include "parallel/parallel.h"
+#include "transforms/cirjump_accurate.h"
 #include "transforms/cirjump_mgf.h"
 #include "transforms/name_blocks.h"
 
@@ -44,10 +47,10 @@ struct Timed {
 
 }  // namespace
 
-void cirjump_timed_c(const double* x0, const double* times, const double* kappa,
-                     const double* theta, const double* sigma, const double* l, const double* mu,
-                     double* out, const double* u, std::int32_t m, std::int32_t n,
-                     Accuracy accuracy) {
+void cirjump_timed(const double* x0, const double* times, const double* kappa,
+                   const double* theta, const double* sigma, const double* l, const double* mu,
+                   double* out, const double* u, std::int32_t m, std::int32_t n,
+                   Accuracy accuracy) {
   const std::size_t rows = m > 0 ? static_cast<std::size_t>(m) : 0;
   const Timed t{x0, times, kappa, theta, sigma, l, mu, u, out, rows, 1, accuracy};
   t.block(0, m, 0, n);

@@ -9,8 +9,6 @@
 
 namespace cplx {
 
-inline double abs_double(double x) { return std::fabs(x); }
-
 inline void add(double* out_re, double* out_im, double a, double b, double c, double d) {
   *out_re = a + c;
   *out_im = b + d;

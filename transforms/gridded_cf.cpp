@@ -1,11 +1,11 @@
-#include "transforms/transform_calls.h"
+#include "transforms/gridded_cf.h"
 
 #include <cstddef>
 
 #include "parallel/parallel.h"
 #include "transforms/grid_exp.h"
-#include "utilities/grid_bin_index_c2.h"
-#include "utilities/grid_poly3_c2.h"
+#include "utilities/grid_bin_index.h"
+#include "utilities/grid_poly3.h"
 
 void gridded_cf(double* z_re, double* z_im, std::ptrdiff_t z_stride, const double* h,
                 const double* breaks_re, const double* coefs_re, const double* breaks_im,
@@ -23,8 +23,8 @@ void gridded_cf(double* z_re, double* z_im, std::ptrdiff_t z_stride, const doubl
   if (w <= 1 && !par::stoppable()) {
     grid_piece_index(idx_re, h, breaks_re, count, n);
     grid_piece_index(idx_im, h, breaks_im, count, n);
-    grid_poly3_c2(h, r, breaks_re, coefs_re, idx_re, count, nn);
-    grid_poly3_c2(h, im, breaks_im, coefs_im, idx_im, count, nn);
+    grid_poly3(h, r, breaks_re, coefs_re, idx_re, count, nn);
+    grid_poly3(h, im, breaks_im, coefs_im, idx_im, count, nn);
     grid_exp_strided(z_re, z_im, z_stride, r, im, count);
     return;
   }

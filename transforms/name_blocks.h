@@ -6,7 +6,11 @@
 #include <cstdint>
 
 #include "parallel/parallel.h"
-#include "transforms/cirjump_mgf.h"
+
+// How the per-name transforms cut their work: units of one name by up to mgf_block_columns
+// times, a worker for every mgf_cells_per_worker name-by-time cells (about 40 ns each).
+inline constexpr std::int32_t mgf_block_columns = 256;
+inline constexpr std::uint64_t mgf_cells_per_worker = 4096;
 
 // Runs b.block(i, i + 1, j0, j1) over every block of the m-by-ncols result on w workers.
 template <class Blocks>

@@ -1,8 +1,8 @@
-#include "transforms/transform_calls.h"
+#include "transforms/quarter_grid.h"
 
 #include <cmath>
 
-#include "transforms/cirjump_mgf.h"
+#include "transforms/cirjump_quarterly.h"
 
 bool cirjump_quarter_count(const double* T, std::uint32_t m, std::int32_t* ncols) {
   double Tmax = 0.0;

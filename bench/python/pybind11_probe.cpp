@@ -4,7 +4,7 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
-#include "utilities/rank_positions.h"
+#include "utilities/ranks_in_sample.h"
 
 namespace py = pybind11;
 
@@ -17,7 +17,7 @@ static py::array_t<double> ranks(py::array_t<double, py::array::c_style | py::ar
   const double n = static_cast<double>(s.size()), nq = static_cast<double>(q.size());
   {
     py::gil_scoped_release release;
-    if (nq > 0) rank_positions(sd, qd, od, n, nq);
+    if (nq > 0) ranks_in_sample(sd, qd, od, n, nq);
   }
   return out;
 }

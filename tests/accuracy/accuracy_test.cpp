@@ -15,15 +15,17 @@
 #include <vector>
 
 #include "distributions/factor_default_pmf.h"
-#include "distributions/mixed_default_pmf.h"
+#include "distributions/quadrature_default_pmf.h"
 #include "distributions/sector_default_pmf.h"
 #include "tests/accuracy/quad_reference.h"
 #include "transforms/cirjump_cf.h"
-#include "transforms/cirjump_mgf.h"
+#include "transforms/cirjump_quarterly.h"
+#include "transforms/cirjump_timed.h"
+#include "transforms/complex_ops.h"
 #include "transforms/grid_exp.h"
-#include "utilities/density_tidy_c.h"
-#include "utilities/grid_bin_index_c2.h"
-#include "utilities/grid_poly3_c2.h"
+#include "utilities/density_tidy.h"
+#include "utilities/grid_bin_index.h"
+#include "utilities/grid_poly3.h"
 
 namespace {
 
@@ -231,7 +233,7 @@ TEST(Accuracy, CirjumpCfC) {
     for (const TransformPoint& q : tr.points) {
       const cplx want = cexpq(qref::psi(mk(q.ure, q.uim), q.p));
       if (cabsq(want) < real(1e-250)) continue;
-      const cplx got = psi_kernel(cirjump_cf_c, q.ure, q.uim, q.p);
+      const cplx got = psi_kernel(cirjump_cf, q.ure, q.uim, q.p);
       r.err.push_back(rel(got, want));
       if (tr.within_unit_disc) {
         EXPECT_LE(double(cabsq(got)), 1.0) << tr.name << ", u = " << q.uim << "i, sigma = " << q.p.sigma;
@@ -249,7 +251,7 @@ TEST(Accuracy, CirjumpLogcfC) {
     for (const TransformPoint& q : tr.points) {
       const cplx want = qref::psi(mk(q.ure, q.uim), q.p);
       if (qref::re(want) < -575) continue;  // as for cirjump_cf_c
-      const cplx got = psi_kernel(cirjump_logcf_c, q.ure, q.uim, q.p);
+      const cplx got = psi_kernel(cirjump_logcf, q.ure, q.uim, q.p);
       r.err.push_back(rel(got, want));
       if (tr.within_unit_disc) {
         EXPECT_LE(double(qref::re(got)), 0.0) << tr.name;
@@ -308,8 +310,8 @@ TEST(Accuracy, CirjumpQuarterlyC) {
     const double s0 = start == 0.0 ? 0.25 : start;
     const int ncols = int(std::ceil(4.0 * p.T));
     v.assign(ncols, 0);
-    cirjump_quarterly_c(&p.x0, &s0, &p.kappa, &p.theta, &p.sigma, &p.l, &p.mu, v.data(), 1,
-                        ncols, &u, Accuracy::defined);
+    cirjump_quarterly(&p.x0, &s0, &p.kappa, &p.theta, &p.sigma, &p.l, &p.mu, v.data(), 1,
+                      ncols, &u, Accuracy::defined);
     for (int j = 0; j < ncols; ++j) t.push_back(s0 + 0.25 * j);
   });
 }
@@ -319,8 +321,8 @@ TEST(Accuracy, CirjumpTimedC) {
                                                      std::mt19937_64& g, Vec& t, Vec& v) {
     for (int j = 0; j < 40; ++j) t.push_back(log_uniform(g, 0.01, 30));
     v.assign(t.size(), 0);
-    cirjump_timed_c(&p.x0, t.data(), &p.kappa, &p.theta, &p.sigma, &p.l, &p.mu, v.data(), &u, 1,
-                    int(t.size()), Accuracy::defined);
+    cirjump_timed(&p.x0, t.data(), &p.kappa, &p.theta, &p.sigma, &p.l, &p.mu, v.data(), &u, 1,
+                  int(t.size()), Accuracy::defined);
   });
 }
 
@@ -365,8 +367,8 @@ TEST(Accuracy, GridPoly3C2AndGriddedCfC) {
     const std::int32_t n = 51;
     grid_piece_index(ir.data(), &h, cr.breaks.data(), count, n);
     grid_piece_index(ii.data(), &h, ci.breaks.data(), count, n);
-    grid_poly3_c2(&h, r.data(), cr.breaks.data(), cr.coefs.data(), ir.data(), count, n);
-    grid_poly3_c2(&h, im.data(), ci.breaks.data(), ci.coefs.data(), ii.data(), count, n);
+    grid_poly3(&h, r.data(), cr.breaks.data(), cr.coefs.data(), ir.data(), count, n);
+    grid_poly3(&h, im.data(), ci.breaks.data(), ci.coefs.data(), ii.data(), count, n);
     grid_exp(zr.data(), zi.data(), r.data(), im.data(), count);
     for (int j = 0; j < count; ++j) {
       const double x = double(j) * h;
@@ -393,7 +395,7 @@ TEST(Accuracy, DensityTidyC) {
       y[k] = std::exp(-x * x / 2) + 1e-4 * uniform(g, -1, 1);
     }
     Vec out = y;
-    density_tidy_c(out.data(), &step, len);
+    density_tidy(out.data(), &step, len);
     // The clip and the running minima outward from the first peak move no value: done
     // here exactly, then scaled in quadruple precision.
     Vec t = y;
@@ -438,7 +440,7 @@ TEST(Accuracy, FactorDefaultPmfC2) {
         if (w[i] > 1) w[i] = 1;
         pq[i] = 1 - real(w[i]) * expq(-real(x) * a[i]);
       }
-      factor_default_pmf_c2(dist.data(), a.data(), w.data(), &x, c.n, p.data());
+      factor_default_pmf(dist.data(), a.data(), w.data(), &x, c.n, p.data());
       const std::vector<real> want = qref::poisson_binomial(pq);
       real total = 0;
       for (std::uint32_t k = 0; k <= c.n; ++k) {
@@ -473,9 +475,9 @@ TEST(Accuracy, SectorDefaultPmfC) {
         }
         std::vector<std::uint32_t> index(n);
         for (std::uint32_t i = 0; i < n; ++i) index[i] = std::uint32_t(sector[i]) - 1;
-        sector_default_pmf_c(dist.data(), a.data(), w.data(), &x, n, nsec, index.data(),
-                             c.data(), ya.data(), yb.data(), pa.data(), pb.data(), ta.data(),
-                             tb.data());
+        sector_default_pmf(dist.data(), a.data(), w.data(), &x, n, nsec, index.data(),
+                           c.data(), ya.data(), yb.data(), pa.data(), pb.data(), ta.data(),
+                           tb.data());
         // Every combination of the sector factors, each with probability 2^-nsec.
         std::vector<real> want(n + 1, 0);
         for (std::uint32_t mask = 0; mask < (1u << nsec); ++mask) {
@@ -540,9 +542,9 @@ Vec mixed(const Vec& w, double a, const Vec& breaks, std::uint32_t npts, double 
                                shape, scale));
   // dens is npts-by-intervals column-major: node i of interval j at i + npts j.
   Vec aa(n, a), dist(n + 1, 0), p(n, 0), cond(n + 1, 0);
-  wrapper_loss_dist(dist.data(), aa.data(), w.data(), breaks.data(), dens.data(),
-                    std::uint32_t(n), std::uint32_t(breaks.size()), npts, p.data(), cond.data(),
-                    accuracy);
+  quadrature_default_pmf(dist.data(), aa.data(), w.data(), breaks.data(), dens.data(),
+                         std::uint32_t(n), std::uint32_t(breaks.size()), npts, p.data(),
+                         cond.data(), accuracy);
   return dist;
 }
 
@@ -618,7 +620,7 @@ TEST(Accuracy, MixedDefaultPmf3) {
     table.push_back(std::move(rg));
   }
   // Full accuracy takes exp(-y) itself: the Taylor floor is gone, and what is left is the
-  // rule, the grid and, at the largest counts, the band of cond_loss_c (each node drops
+  // rule, the grid and, at the largest counts, the band of banded_default_pmf (each node drops
   // the counts beyond its band: below 1e-15 of the mass, but a relative error growing
   // from 1e-13 at count 15 to 6e-8 at count 23, where P_ref is 4e-10). The total
   // variation shows the floor: rounding with 5 points and 128 intervals.
@@ -636,7 +638,8 @@ TEST(Accuracy, MixedDefaultPmf3) {
       Region r{grid, full_bounds[npts - 2][iv], errors(P, want, &tv), ""};
       char buf[80];
       std::snprintf(buf, sizeof buf, "TV %.1e; %s", tv,
-                    tv > 1e-9 ? "the rule" : "the band of cond_loss_c at the largest counts");
+                    tv > 1e-9 ? "the rule"
+                              : "the band of banded_default_pmf at the largest counts");
       r.limit = buf;
       full.push_back(std::move(r));
       if (iv == 2)

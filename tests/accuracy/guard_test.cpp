@@ -20,8 +20,11 @@
 #include "tests/accuracy/quad_reference.h"
 #include "transforms/cirjump_accurate.h"
 #include "transforms/cirjump_cf.h"
+#include "transforms/cirjump_cf_vector.h"
 #include "transforms/cirjump_mgf.h"
-#include "transforms/transform_calls.h"
+#include "transforms/cirjump_quarterly.h"
+#include "transforms/cirjump_timed.h"
+#include "transforms/complex_ops.h"
 
 namespace {
 
@@ -165,10 +168,10 @@ Measured measure(const RegionDef& def, int n, std::uint64_t seed) {
     const Point& q = pts[i];
     if (qref::re(want[i]) < -575) continue;  // Phi below 1e-250: a rounding of zero
     double dr, di, fr, fi, cr, ci;
-    cirjump_logcf_c(&dr, &di, &q.ure, &q.uim, &q.p.x0, &q.p.kappa, &q.p.theta, &q.p.sigma, &q.p.l,
-                    &q.p.mu, &q.p.T);
-    cirjump_cf_c(&cr, &ci, &q.ure, &q.uim, &q.p.x0, &q.p.kappa, &q.p.theta, &q.p.sigma, &q.p.l,
-                 &q.p.mu, &q.p.T);
+    cirjump_logcf(&dr, &di, &q.ure, &q.uim, &q.p.x0, &q.p.kappa, &q.p.theta, &q.p.sigma, &q.p.l,
+                  &q.p.mu, &q.p.T);
+    cirjump_cf(&cr, &ci, &q.ure, &q.uim, &q.p.x0, &q.p.kappa, &q.p.theta, &q.p.sigma, &q.p.l,
+               &q.p.mu, &q.p.T);
     cirjump_logcf_vector({&fr, 1}, {&fi, 1}, {&q.ure, 1}, {&q.uim, 1}, &q.p.x0, &q.p.kappa,
                          &q.p.theta, &q.p.sigma, &q.p.l, &q.p.mu, &q.p.T, 1, Accuracy::full, 1);
     double pr, pi;  // cirjump_cf_c in full mode: |Phi - Phi_ref| / |Phi_ref| ~ |dPsi|
@@ -233,7 +236,7 @@ TEST(Guard, SurvivalOnTheSingularSet) {
     const Model p{0.01, cases[k][0], 0.02, cases[k][2], 0.5, cases[k][1], 5};
     const double u = -1, z = 0;
     double re, im;
-    cirjump_cf_c(&re, &im, &u, &z, &p.x0, &p.kappa, &p.theta, &p.sigma, &p.l, &p.mu, &p.T);
+    cirjump_cf(&re, &im, &u, &z, &p.x0, &p.kappa, &p.theta, &p.sigma, &p.l, &p.mu, &p.T);
     const double ref = double(qref::re(cexpq(qref::psi(mk(-1), p))));
     const double ode = double(qref::re(cexpq(qref::psi_ode(mk(-1), p))));
     EXPECT_NEAR(ref, model[k], 5e-5);
@@ -241,8 +244,8 @@ TEST(Guard, SurvivalOnTheSingularSet) {
     EXPECT_NEAR(re, ref, 1e-13 * ref) << "kappa " << p.kappa;
     double v;
     const double t = 5;
-    cirjump_timed_c(&p.x0, &t, &p.kappa, &p.theta, &p.sigma, &p.l, &p.mu, &v, &u, 1, 1,
-                    Accuracy::defined);
+    cirjump_timed(&p.x0, &t, &p.kappa, &p.theta, &p.sigma, &p.l, &p.mu, &v, &u, 1, 1,
+                  Accuracy::defined);
     EXPECT_NEAR(v, ref, 1e-13 * ref);
   }
 }
@@ -305,10 +308,10 @@ TEST(Guard, RealArgumentTransformsBothModes) {
       Vec t;
       for (int j = 0; j < (c.beyond ? 8 : 40); ++j) t.push_back(lu(g, 0.01, 30));
       Vec vd(t.size()), vf(t.size());
-      cirjump_timed_c(&p.x0, t.data(), &p.kappa, &p.theta, &p.sigma, &p.l, &p.mu, vd.data(), &u, 1,
-                      int(t.size()), Accuracy::defined);
-      cirjump_timed_c(&p.x0, t.data(), &p.kappa, &p.theta, &p.sigma, &p.l, &p.mu, vf.data(), &u, 1,
-                      int(t.size()), Accuracy::full);
+      cirjump_timed(&p.x0, t.data(), &p.kappa, &p.theta, &p.sigma, &p.l, &p.mu, vd.data(), &u, 1,
+                    int(t.size()), Accuracy::defined);
+      cirjump_timed(&p.x0, t.data(), &p.kappa, &p.theta, &p.sigma, &p.l, &p.mu, vf.data(), &u, 1,
+                    int(t.size()), Accuracy::full);
       const double s = mgf_floored(p.sigma);
       guarded += cirjump_mgf_untrusted(u, p.kappa, p.theta, s, p.l, p.mu);
       // cirjump_quarterly_c in both modes: the same values at the times of its grid.
@@ -316,9 +319,9 @@ TEST(Guard, RealArgumentTransformsBothModes) {
         const double start = 0.1, tq[] = {0.1, 0.35, 0.6, 0.85};
         for (Accuracy a : {Accuracy::defined, Accuracy::full}) {
           double vq[4], vt[4];
-          cirjump_quarterly_c(&p.x0, &start, &p.kappa, &p.theta, &p.sigma, &p.l, &p.mu, vq, 1, 4,
-                              &u, a);
-          cirjump_timed_c(&p.x0, tq, &p.kappa, &p.theta, &p.sigma, &p.l, &p.mu, vt, &u, 1, 4, a);
+          cirjump_quarterly(&p.x0, &start, &p.kappa, &p.theta, &p.sigma, &p.l, &p.mu, vq, 1, 4,
+                            &u, a);
+          cirjump_timed(&p.x0, tq, &p.kappa, &p.theta, &p.sigma, &p.l, &p.mu, vt, &u, 1, 4, a);
           for (int j = 0; j < 4; ++j)
             EXPECT_EQ(std::memcmp(&vq[j], &vt[j], sizeof(double)), 0) << c.name;
         }
@@ -409,8 +412,8 @@ TEST(Guard, NearOriginBand) {
     // The quarterly grid's band, at the floored volatility of the defined mode.
     const double u = ure != 0.0 ? ure : -std::fabs(uim), start = 0.25;
     double v[120];
-    cirjump_quarterly_c(&p.x0, &start, &p.kappa, &p.theta, &p.sigma, &p.l, &p.mu, v, 1, 120, &u,
-                        Accuracy::defined);
+    cirjump_quarterly(&p.x0, &start, &p.kappa, &p.theta, &p.sigma, &p.l, &p.mu, v, 1, 120, &u,
+                      Accuracy::defined);
     Model q = p;
     q.sigma = p.sigma > 1e-5 ? p.sigma : 1e-5;
     for (int j = 0; j < 120; j += 17) {

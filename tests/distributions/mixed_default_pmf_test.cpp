@@ -8,7 +8,7 @@
 #include <limits>
 #include <random>
 
-#include "distributions/mixed_default_pmf.h"
+#include "distributions/quadrature_default_pmf.h"
 #include "tests/distributions/calls.h"
 #include "tests/distributions/reference.h"
 

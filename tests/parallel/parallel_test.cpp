@@ -25,14 +25,16 @@
 #include <pthread.h>
 #endif
 
-#include "distributions/cond_loss.h"
-#include "distributions/mixed_default_pmf.h"
+#include "distributions/banded_default_pmf.h"
+#include "distributions/quadrature_default_pmf.h"
 #include "parallel/parallel.h"
 #include "testhost/harness.h"
 #include "transforms/cirjump_cf.h"
-#include "transforms/cirjump_mgf.h"
-#include "transforms/transform_calls.h"
-#include "utilities/grid_poly3_c2.h"
+#include "transforms/cirjump_cf_vector.h"
+#include "transforms/cirjump_quarterly.h"
+#include "transforms/cirjump_timed.h"
+#include "transforms/gridded_cf.h"
+#include "utilities/grid_poly3.h"
 
 #if !defined(_WIN32)
 namespace {
@@ -249,11 +251,11 @@ std::vector<double> mixed(const std::vector<double>& a, const std::vector<double
                           std::uint32_t npts, unsigned requested,
                           Accuracy accuracy = Accuracy::defined) {
   const std::uint32_t n = std::uint32_t(w.size()), nb = std::uint32_t(breaks.size());
-  const unsigned wk = wrapper_loss_dist_workers(requested, n, nb, npts);
-  std::vector<double> scratch(wrapper_loss_dist_scratch(n, nb, npts, wk), 7.0);
+  const unsigned wk = quadrature_default_pmf_workers(requested, n, nb, npts);
+  std::vector<double> scratch(quadrature_default_pmf_scratch(n, nb, npts, wk), 7.0);
   std::vector<double> dist(n + 1, 0.0);
-  wrapper_loss_dist_parallel(dist.data(), a.data(), w.data(), breaks.data(), dens.data(), n, nb,
-                             npts, scratch.data(), accuracy, wk);
+  quadrature_default_pmf_parallel(dist.data(), a.data(), w.data(), breaks.data(), dens.data(), n,
+                                  nb, npts, scratch.data(), accuracy, wk);
   return dist;
 }
 
@@ -277,7 +279,7 @@ void quadrature() {
         const std::vector<double> d1 = mixed(a, w, breaks, dens, npts, 1, accuracy);
         for (unsigned k : worker_counts())
           expect(same(mixed(a, w, breaks, dens, npts, k, accuracy), d1),
-                 label(("wrapper_loss_dist_parallel, " + std::to_string(n) + " names, " +
+                 label(("quadrature_default_pmf_parallel, " + std::to_string(n) + " names, " +
                         std::to_string(npts) + " points" +
                         (accuracy == Accuracy::full ? ", full accuracy" : ""))
                            .c_str(),
@@ -502,9 +504,9 @@ void stopped_calls() {
   par::Stop stop{{false}, at_once, &polls};
   {
     par::StopScope scope(&stop);
-    cond_loss_c(p.data(), dist.data(), n);
+    banded_default_pmf(p.data(), dist.data(), n);
   }
-  expect(polls == 1, "cond_loss_c asks between blocks of names");
+  expect(polls == 1, "banded_default_pmf asks between blocks of names");
 }
 
 int main() {

@@ -13,8 +13,8 @@
 #include "testhost/harness.h"
 #include "transforms/cirjump_accurate.h"
 #include "transforms/cirjump_cf.h"
+#include "transforms/cirjump_cf_vector.h"
 #include "transforms/cirjump_guard.h"
-#include "transforms/transform_calls.h"
 #include "tests/transforms/riccati.h"
 #include "transforms/complex_ops.h"
 
@@ -458,8 +458,8 @@ TEST(TransformVector, SameBitsAsTheElementStep) {
     const bool model = kappa > 0 && sigma == sigma;
     const double mean_bound = model ? x0 * T + (kappa * theta + l * mu) * T * T * 0.5 : 0.0;
     for (auto [vec, kernel, full, origin] :
-         {std::tuple{&cirjump_cf_vector, &cirjump_cf_c, &cirjump_cf_full_c, 1.0},
-          std::tuple{&cirjump_logcf_vector, &cirjump_logcf_c, &cirjump_logcf_full_c, 0.0}}) {
+         {std::tuple{&cirjump_cf_vector, &cirjump_cf, &cirjump_cf_full, 1.0},
+          std::tuple{&cirjump_logcf_vector, &cirjump_logcf, &cirjump_logcf_full, 0.0}}) {
       // Separate parts, interleaved parts, and one imaginary part for every element.
       for (int layout = 0; layout < 3; ++layout) {
         std::vector<double> re(n), im(n);

@@ -14,7 +14,7 @@
 
 #include "testhost/harness.h"
 #include "tests/utilities/grid_test_support.h"
-#include "utilities/grid_bin_index_c2.h"
+#include "utilities/grid_bin_index.h"
 
 namespace {
 
@@ -363,7 +363,7 @@ TEST(GridPieces, AreBinIndicesWithFirstBreakReplacedAndHeldToPieces) {
     std::vector<double> replaced = breaks;
     replaced[0] = -1e20;
     std::vector<std::int32_t> want(count), got(count, -7);
-    grid_bin_index_c2(want.data(), &h, replaced.data(), count, n);
+    grid_bin_index(want.data(), &h, replaced.data(), count, n);
     for (std::int32_t& i : want) i = std::clamp(i, 1, n - 1);
     grid_piece_index(got.data(), &h, breaks.data(), count, n);
     ASSERT_EQ(got, want) << "h = " << h << ", breaks " << th::show(breaks);

@@ -4,5 +4,5 @@
 
 #include <cstdint>
 
-void preceding_index_c(double* position, const double* ref, const double* queries,
-                       std::uint32_t n, std::uint32_t q);
+void preceding_index(double* position, const double* ref, const double* queries,
+                     std::uint32_t n, std::uint32_t q);

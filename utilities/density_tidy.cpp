@@ -1,8 +1,8 @@
-#include "utilities/density_tidy_c.h"
+#include "utilities/density_tidy.h"
 
 #include <cstdint>
 
-void density_tidy_c(double* y, const double* step, std::uint32_t len) {
+void density_tidy(double* y, const double* step, std::uint32_t len) {
   if (len == 0) return;
 
   // Clip and find the peak: the first strict improvement over a best that starts at 0,

@@ -1,9 +1,9 @@
-#include "utilities/ordered_find_c.h"
+#include "utilities/ordered_find.h"
 
 #include <cstdint>
 
-void ordered_find_c(double* found, double* pos, const double* a, const double* b, double la,
-                    double lb) {
+void ordered_find(double* found, double* pos, const double* a, const double* b, double la,
+                  double lb) {
   if (!(la > 0)) return;
   std::uint32_t i = 0;
   for (std::uint32_t j = 0; static_cast<double>(j) < la; ++j) {

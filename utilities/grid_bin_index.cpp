@@ -1,4 +1,4 @@
-#include "utilities/grid_bin_index_c2.h"
+#include "utilities/grid_bin_index.h"
 
 namespace {
 
@@ -22,8 +22,8 @@ inline void bin_pass(std::int32_t* idx, double h, const double* breaks, double f
 
 }  // namespace
 
-void grid_bin_index_c2(std::int32_t* idx, const double* step, const double* breaks,
-                       std::int32_t count, std::uint32_t n) {
+void grid_bin_index(std::int32_t* idx, const double* step, const double* breaks,
+                    std::int32_t count, std::uint32_t n) {
   if (count <= 0) return;
   bin_pass<false>(idx, step[0], breaks, 0.0, count, n);
 }

@@ -3,5 +3,5 @@
 // kernel's interface has them, and are truncated to whole counts on entry.
 #pragma once
 
-void rank_positions(const double* sample, const double* queries, double* ranks, double n,
-                    double q);
+void ranks_in_sample(const double* sample, const double* queries, double* ranks, double n,
+                     double q);

@@ -8,10 +8,10 @@
 // of piece k at k + (n - 1) c, cubic first); every idx[j] must lie in 1 .. n - 1.
 // Only step[0] is read. The step by pointer and before the output: the kernel interface's
 // order, kept by every caller.
-void grid_poly3_c2(const double* step, double* out, const double* breaks, const double* coefs,
-                   const std::int32_t* idx, std::int32_t count, std::int32_t n);
+void grid_poly3(const double* step, double* out, const double* breaks, const double* coefs,
+                const std::int32_t* idx, std::int32_t count, std::int32_t n);
 
-// Points begin .. end-1 of grid_poly3_c2 (point j still at x_j = j * h).
+// Points begin .. end-1 of grid_poly3 (point j still at x_j = j * h).
 void grid_poly3_range(const double* step, double* out, const double* breaks, const double* coefs,
                       const std::int32_t* idx, std::int32_t begin, std::int32_t end, std::int32_t n);
 

@@ -13,8 +13,8 @@ inline constexpr double grid_first_break = -1e20;
 
 // idx[0 .. count-1] <- bin indices in 0 .. n; nothing is written when count <= 0.
 // Only step[0] is read. A NaN point or break ends the advance for that point.
-void grid_bin_index_c2(std::int32_t* idx, const double* step, const double* breaks,
-                       std::int32_t count, std::uint32_t n);
+void grid_bin_index(std::int32_t* idx, const double* step, const double* breaks,
+                    std::int32_t count, std::uint32_t n);
 
 // Piece numbers plus one, in 1 .. n - 1, for evaluating a curve of n >= 2 breaks: the bin
 // pass with grid_first_break tested in place of breaks[0]. Points past the last break

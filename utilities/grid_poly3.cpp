@@ -1,9 +1,9 @@
-#include "utilities/grid_poly3_c2.h"
+#include "utilities/grid_poly3.h"
 
 #include <cstddef>
 
 #include "parallel/parallel.h"
-#include "utilities/grid_bin_index_c2.h"
+#include "utilities/grid_bin_index.h"
 
 void grid_poly3_range(const double* step, double* out, const double* breaks, const double* coefs,
               const std::int32_t* idx, std::int32_t begin, std::int32_t end, std::int32_t n) {
@@ -25,8 +25,8 @@ void grid_poly3_range(const double* step, double* out, const double* breaks, con
   }
 }
 
-void grid_poly3_c2(const double* step, double* out, const double* breaks, const double* coefs,
-                   const std::int32_t* idx, std::int32_t count, std::int32_t n) {
+void grid_poly3(const double* step, double* out, const double* breaks, const double* coefs,
+                const std::int32_t* idx, std::int32_t count, std::int32_t n) {
   if (count <= 0) return;
   grid_poly3_range(step, out, breaks, coefs, idx, 0, count, n);
 }
@@ -41,7 +41,7 @@ void grid_poly3_curve(const double* step, double* out, const double* breaks, con
   // bits), so that it can stop between them.
   if (w <= 1 && !par::stoppable()) {
     grid_piece_index(idx, step, breaks, count, nb);
-    grid_poly3_c2(step, out, breaks, coefs, idx, count, n);
+    grid_poly3(step, out, breaks, coefs, idx, count, n);
     return;
   }
   const std::size_t points = static_cast<std::size_t>(count);

@@ -1,9 +1,9 @@
-#include "distributions/mixed_default_pmf.h"
+#include "distributions/quadrature_default_pmf.h"
 
 #include <cmath>
 #include <cstddef>
 
-#include "distributions/cond_loss.h"
+#include "distributions/banded_default_pmf.h"
 #include "parallel/parallel.h"
 
 namespace {
@@ -63,9 +63,9 @@ bool gauss_legendre_rule(std::uint32_t npts, const double** nodes, const double*
   }
 }
 
-void wrapper_loss_dist(double* dist, const double* a, const double* w, const double* breaks,
-                       const double* dens, std::uint32_t n, std::uint32_t nbreaks,
-                       std::uint32_t npts, double* p, double* cond, Accuracy accuracy) {
+void quadrature_default_pmf(double* dist, const double* a, const double* w, const double* breaks,
+                            const double* dens, std::uint32_t n, std::uint32_t nbreaks,
+                            std::uint32_t npts, double* p, double* cond, Accuracy accuracy) {
   const double* z = nullptr;
   const double* omega = nullptr;
   // An unsupported rule keeps every node and weight at zero: the loops still run and
@@ -86,7 +86,7 @@ void wrapper_loss_dist(double* dist, const double* a, const double* w, const dou
       const double h = breaks[j + 1] - breaks[j];
       const double t = breaks[j] + ((zi + 1) * 0.5) * h;
       default_probabilities(p, t, a, w, n, accuracy);
-      cond_loss_c(p, cond, n);
+      banded_default_pmf(p, cond, n);
       const double f = ((wi * 0.5) * h) * dens[i + static_cast<std::size_t>(npts) * j];
       for (std::uint64_t k = 0; k < len; ++k) dist[k] = f * cond[k] + dist[k];
     }
@@ -122,19 +122,19 @@ std::uint64_t batch_nodes(std::uint32_t n, std::uint64_t nodes, unsigned workers
 
 }  // namespace
 
-unsigned wrapper_loss_dist_workers(unsigned requested, std::uint32_t n, std::uint32_t nbreaks,
-                                   std::uint32_t npts) {
+unsigned quadrature_default_pmf_workers(unsigned requested, std::uint32_t n, std::uint32_t nbreaks,
+                                        std::uint32_t npts) {
   const std::uint64_t nodes = node_count(nbreaks, npts);
   const std::uint64_t len = static_cast<std::uint64_t>(n) + 1;
   unsigned w = par::plan(requested, nodes * len, name_nodes_per_worker);
   // Every node is one task: no more workers than nodes.
   if (w > nodes) w = nodes < 1 ? 1 : static_cast<unsigned>(nodes);
-  while (w > 1 && wrapper_loss_dist_scratch(n, nbreaks, npts, w) > most_doubles) --w;
+  while (w > 1 && quadrature_default_pmf_scratch(n, nbreaks, npts, w) > most_doubles) --w;
   return w;
 }
 
-std::uint64_t wrapper_loss_dist_scratch(std::uint32_t n, std::uint32_t nbreaks, std::uint32_t npts,
-                                        unsigned workers) {
+std::uint64_t quadrature_default_pmf_scratch(std::uint32_t n, std::uint32_t nbreaks,
+                                             std::uint32_t npts, unsigned workers) {
   const std::uint64_t len = static_cast<std::uint64_t>(n) + 1;
   if (workers <= 1) return 2 * static_cast<std::uint64_t>(n) + 1;
   const std::uint64_t b = batch_nodes(n, node_count(nbreaks, npts), workers);
@@ -142,14 +142,14 @@ std::uint64_t wrapper_loss_dist_scratch(std::uint32_t n, std::uint32_t nbreaks, 
   return static_cast<std::uint64_t>(workers) * n + b * len + b;
 }
 
-void wrapper_loss_dist_parallel(double* dist, const double* a, const double* w,
-                                const double* breaks, const double* dens, std::uint32_t n,
-                                std::uint32_t nbreaks, std::uint32_t npts, double* scratch,
-                                Accuracy accuracy, unsigned workers) {
+void quadrature_default_pmf_parallel(double* dist, const double* a, const double* w,
+                                     const double* breaks, const double* dens, std::uint32_t n,
+                                     std::uint32_t nbreaks, std::uint32_t npts, double* scratch,
+                                     Accuracy accuracy, unsigned workers) {
   const std::uint64_t nodes = node_count(nbreaks, npts);
   if (workers <= 1 || nodes == 0) {
-    wrapper_loss_dist(dist, a, w, breaks, dens, n, nbreaks, npts, scratch, scratch + n,
-                      accuracy);
+    quadrature_default_pmf(dist, a, w, breaks, dens, n, nbreaks, npts, scratch, scratch + n,
+                           accuracy);
     return;
   }
   const double* z = nullptr;
@@ -177,7 +177,7 @@ void wrapper_loss_dist_parallel(double* dist, const double* a, const double* w,
         const double h = breaks[j + 1] - breaks[j];
         const double t = breaks[j] + ((zi + 1) * 0.5) * h;
         default_probabilities(p, t, a, w, n, accuracy);
-        cond_loss_c(p, conds + slot * len, n);
+        banded_default_pmf(p, conds + slot * len, n);
         f[slot] = ((wi * 0.5) * h) * dens[i + static_cast<std::size_t>(npts) * j];
       }
     };

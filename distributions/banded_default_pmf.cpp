@@ -1,4 +1,4 @@
-#include "distributions/cond_loss.h"
+#include "distributions/banded_default_pmf.h"
 
 #include <cmath>
 #include <cstring>
@@ -62,7 +62,7 @@ std::uint32_t names_per_look(std::uint32_t band) {
 
 }  // namespace
 
-void cond_loss_c(const double* p, double* dist, std::uint32_t n) {
+void banded_default_pmf(const double* p, double* dist, std::uint32_t n) {
   double s = 0.0;
   for (std::uint32_t i = 0; i < n; ++i) s += p[i];
   const std::int32_t k = trunc_int32((s + 8.0) + 8.0 * std::sqrt(s));
@@ -98,7 +98,8 @@ void cond_loss_c(const double* p, double* dist, std::uint32_t n) {
   }
 }
 
-void group_loss_c(const double* p, double* dist, std::uint32_t count, std::uint32_t offset) {
+void convolve_default_pmf(const double* p, double* dist, std::uint32_t count,
+                          std::uint32_t offset) {
   // No band: each name's pass reaches its own count, so a block of k names starting at top
   // t costs about k (t + k) updates; k = min(2^20 / t, 1024) keeps that near 2^20.
   std::uint32_t i = 0;

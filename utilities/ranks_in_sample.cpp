@@ -1,9 +1,9 @@
-#include "utilities/rank_positions.h"
+#include "utilities/ranks_in_sample.h"
 
 #include <cstdint>
 
-void rank_positions(const double* sample, const double* queries, double* ranks, double n,
-                    double q) {
+void ranks_in_sample(const double* sample, const double* queries, double* ranks, double n,
+                     double q) {
   const std::uint64_t ns = static_cast<std::uint64_t>(n);
   const std::uint64_t qs = static_cast<std::uint64_t>(q);
   std::uint64_t k = 0;  // sample values passed so far, shared by every later query

@@ -9,9 +9,9 @@
 // default probabilities p[0..n-1], kept inside the band of the lowest L + 1 counts,
 // L = min(n, trunc(S + 8 + 8 sqrt(S))), S = sum of p; dist[L+1..n] are 0. dist needs no
 // initialisation. No allocation.
-void cond_loss_c(const double* p, double* dist, std::uint32_t n);
+void banded_default_pmf(const double* p, double* dist, std::uint32_t n);
 
 // Convolves `count` more names with probabilities p[0..count-1] into the running
 // distribution dist, which already holds `offset` names (dist[offset+1..] are 0 on
 // entry). Exact: no band.
-void group_loss_c(const double* p, double* dist, std::uint32_t count, std::uint32_t offset);
+void convolve_default_pmf(const double* p, double* dist, std::uint32_t count, std::uint32_t offset);

@@ -1,7 +1,7 @@
-#include "utilities/ordered_merge_c.h"
+#include "utilities/ordered_merge.h"
 
-void ordered_merge_c(double* merged, std::uint32_t* count, const double* a, const double* b,
-                     std::uint32_t la, std::uint32_t lb) {
+void ordered_merge(double* merged, std::uint32_t* count, const double* a, const double* b,
+                   std::uint32_t la, std::uint32_t lb) {
   std::uint32_t k = 0, i = 0, j = 0;
   while (i < la && j < lb) {
     // Both tests add the tolerance first and compare strictly; a NaN fails the first

@@ -5,5 +5,5 @@
 
 #include <cstdint>
 
-void active_bounds_c(const double* x, const double* lo, const double* hi, double* first,
-                     double* last, std::uint32_t n);
+void active_bounds(const double* x, const double* lo, const double* hi, double* first,
+                   double* last, std::uint32_t n);

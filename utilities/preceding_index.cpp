@@ -1,9 +1,9 @@
-#include "utilities/preceding_index_c.h"
+#include "utilities/preceding_index.h"
 
 #include <cstdint>
 
-void preceding_index_c(double* position, const double* ref, const double* queries,
-                       std::uint32_t n, std::uint32_t q) {
+void preceding_index(double* position, const double* ref, const double* queries,
+                     std::uint32_t n, std::uint32_t q) {
   // Signed pointers as the walk needs them; 64 bits so that no count of the host's
   // 32-bit range wraps.
   std::int64_t i = static_cast<std::int64_t>(n) - 1;

@@ -5,4 +5,4 @@
 
 #include <cstdint>
 
-void density_tidy_c(double* y, const double* step, std::uint32_t len);
+void density_tidy(double* y, const double* step, std::uint32_t len);

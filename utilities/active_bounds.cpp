@@ -1,9 +1,9 @@
-#include "utilities/active_bounds_c.h"
+#include "utilities/active_bounds.h"
 
 #include <cstdint>
 
-void active_bounds_c(const double* x, const double* lo, const double* hi, double* first,
-                     double* last, std::uint32_t n) {
+void active_bounds(const double* x, const double* lo, const double* hi, double* first,
+                   double* last, std::uint32_t n) {
   const double t = lo[0] - 1e-10;
   std::uint64_t i = 0;  // 64 bits: i + 1 below must not wrap at the top of the range
   for (; i < n; ++i) {

@@ -1,10 +1,10 @@
-#include "utilities/running_peak_c.h"
+#include "utilities/running_peak.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-void running_peak_c(const double* x, double* peak, std::uint32_t m, std::uint32_t n) {
+void running_peak(const double* x, double* peak, std::uint32_t m, std::uint32_t n) {
   if (m == 0 || n == 0) return;
   // The new element on the left, strictly: a NaN is passed over, a tie keeps the earlier
   // element (-0 then 0 stays -0). This order also maps onto the processor's max.

@@ -6,5 +6,5 @@
 
 // merged[0 .. *count-1] <- the union; merged needs room for la + lb values and *count,
 // la + lb at most, must fit in 32 bits.
-void ordered_merge_c(double* merged, std::uint32_t* count, const double* a, const double* b,
-                     std::uint32_t la, std::uint32_t lb);
+void ordered_merge(double* merged, std::uint32_t* count, const double* a, const double* b,
+                   std::uint32_t la, std::uint32_t lb);

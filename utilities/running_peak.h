@@ -4,4 +4,4 @@
 
 #include <cstdint>
 
-void running_peak_c(const double* x, double* peak, std::uint32_t m, std::uint32_t n);
+void running_peak(const double* x, double* peak, std::uint32_t m, std::uint32_t n);
