@@ -271,7 +271,10 @@ class SdistWithSources(sdist):
 
 setup(version=project_version(),
       install_requires=[numpy_requirement()],
-      ext_modules=[Extension("cirjump._core", sources=[])],
+      # CPython's stable ABI from 3.10 (the module is compiled against the limited API):
+      # one wheel, cp310-abi3, for every CPython from 3.10 on.
+      ext_modules=[Extension("cirjump._core", sources=[], py_limited_api=True)],
+      options={"bdist_wheel": {"py_limited_api": "cp310"}},
       cmdclass={"build_ext": CMakeBuild, "build_py": BuildPyGenerated,
                 "editable_wheel": EditableOutsideTheTree, "bdist_wheel": ManylinuxWheel,
                 "sdist": SdistWithSources})

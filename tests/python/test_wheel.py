@@ -3,11 +3,12 @@ what it promises of the extension module inside, the metadata, the files each ca
 
 import email.parser
 import runpy
+import glob
 import json
-import subprocess
 import os
 import re
 import shutil
+import subprocess
 import sys
 import tarfile
 import tomllib
@@ -59,12 +60,55 @@ def _version():
 
 
 def test_wheel_name_and_tag(wheel):
-    py = f"cp{sys.version_info.major}{sys.version_info.minor}"
     name = Path(wheel.filename).name
-    assert name == f"cirjump-{_version()}-{py}-{py}-manylinux_2_17_x86_64.whl"
+    assert name == f"cirjump-{_version()}-cp310-abi3-manylinux_2_17_x86_64.whl"
     info = wheel.read(f"cirjump-{_version()}.dist-info/WHEEL").decode()
-    assert re.findall(r"^Tag: (.*)$", info, re.M) == [f"{py}-{py}-manylinux_2_17_x86_64"]
+    assert re.findall(r"^Tag: (.*)$", info, re.M) == ["cp310-abi3-manylinux_2_17_x86_64"]
     assert "Root-Is-Purelib: false" in info
+
+
+def _other_cpythons():
+    """Interpreters on this machine other than the running one, by version."""
+    found = {}
+    candidates = [Path(p) for p in glob.glob("/usr/bin/python3.*")]
+    candidates += [Path(p) for p in glob.glob(str(Path.home() / ".pyenv/versions/3.*/bin/python3"))]
+    for exe in candidates:
+        if not os.access(exe, os.X_OK) or exe.name.endswith("-config"):
+            continue
+        r = subprocess.run([str(exe), "-c", "import sys; print(*sys.version_info[:2])"],
+                           capture_output=True, text=True)
+        if r.returncode == 0:
+            version = tuple(int(v) for v in r.stdout.split())
+            if version != sys.version_info[:2]:
+                found.setdefault(version, exe)
+    return found
+
+
+def test_stable_abi_module_links_in_other_cpythons(wheel, tmp_path):
+    """The abi3 tag's promise, tried: every other CPython from 3.10 on the machine links the
+    module and runs its entry as far as NumPy, which it does not have (3.9 cannot: the
+    module needs 3.10's PyModule_AddObjectRef)."""
+    (so,) = [n for n in wheel.namelist() if n.startswith("cirjump/_core.")]
+    assert so == "cirjump/_core.abi3.so"
+    path = Path(wheel.extract(so, tmp_path))
+    others = _other_cpythons()
+    if not any(v >= (3, 10) for v in others):
+        pytest.skip("no other CPython from 3.10 on this machine")
+    load = ("import importlib.util, sys\n"
+            f"spec = importlib.util.spec_from_file_location('cirjump._core', {str(path)!r})\n"
+            "try:\n"
+            "    spec.loader.exec_module(importlib.util.module_from_spec(spec))\n"
+            "except ImportError as e:\n"
+            "    print(e)\n")
+    for version, exe in sorted(others.items()):
+        r = subprocess.run([str(exe), "-c", load], capture_output=True, text=True)
+        if version >= (3, 10):
+            # Loaded and linked; with NumPy it imports, without it says so.
+            assert "undefined symbol" not in r.stdout + r.stderr, (version, r.stdout)
+            assert r.stdout.strip() in ("", "numpy.core.multiarray failed to import"), (
+                version, r.stdout, r.stderr)
+        else:
+            assert "undefined symbol" in r.stdout, (version, r.stdout)
 
 
 def test_extension_keeps_what_the_tag_promises(wheel, tmp_path):
