@@ -99,9 +99,10 @@ class CMakeBuild(build_ext):
             super().copy_extensions_to_source()
 
 
-def accuracy_paragraphs(help_dir):
-    """Each function's Accuracy paragraph from its MATLAB help text, with the MATLAB
-    argument and function names as Python writes them."""
+def help_paragraphs(help_dir, start, until=None):
+    """Each function's paragraph of its MATLAB help text that starts with `start` (up to
+    the sentence `until` when given), with the MATLAB argument and function names as
+    Python writes them and its formulas as literals."""
     out = {}
     names = {p.stem for p in help_dir.glob("*.m")} - {"Contents"}
     py_names = argument_names(help_dir) | PY_SYMBOLS | names
@@ -109,22 +110,52 @@ def accuracy_paragraphs(help_dir):
         lines, inside = [], False
         for line in (help_dir / f"{name}.m").read_text(encoding="utf-8").splitlines():
             text = line[1:].strip() if line.startswith("%") else None
-            if text is not None and text.startswith("Accuracy"):
+            if text is not None and text.startswith(start):
                 inside = True
             if inside:
                 if not text:
                     break
                 lines.append(text)
+        text = " ".join(lines)
+        # The MATLAB option as the Python keyword.
+        for matlab, python in OPTION_WORDS:
+            text = re.sub(matlab, python, text)
+        if until and until in text:
+            text = text[:text.index(until) + len(until)]
         words = {"U_RE": "u.real", "U_IM": "u.imag", "PSI": "Psi", "T": "T"}
         # (a one-letter word before another word is the article, unless a product
-        # precedes it)
-        out[name] = re.sub(r"\b(?:[A-Z][A-Z0-9_]+|[A-Z](?! [A-Za-z])|(?<=\*)[A-Z])\b",
-                           lambda m: words.get(m.group(0), m.group(0).lower()
-                                               if m.group(0).lower() in py_names
-                                               else m.group(0)),
-                           " ".join(lines))
-        out[name] = re.sub(r"\S*[*|^]\S*(?: [-+<>=]+ \S*[*|^]\S*)*", _literal, out[name])
+        # precedes it; U never is)
+        text = re.sub(r"\b(?:[A-Z][A-Z0-9_]+|U|[A-Z](?! [A-Za-z])|(?<=\*)[A-Z])\b",
+                      lambda m: words.get(m.group(0), m.group(0).lower()
+                                          if m.group(0).lower() in py_names
+                                          else m.group(0)),
+                      text)
+        out[name] = re.sub(r"\S*[*|^]\S*(?: [-+<>=]+ \S*[*|^]\S*)*", _literal, text)
     return out
+
+
+# The help texts' words for the option, and Python's keyword in their place.
+OPTION_WORDS = [
+    (r"a trailing name-value pair, [A-Z0-9_]+\(\.\.\., 'Accuracy', 'full'\),",
+     "the keyword ``accuracy='full'``"),
+    (r"a trailing 'Accuracy', 'full'", "the keyword ``accuracy='full'``"),
+    (r"'Accuracy', 'full'", "``accuracy='full'``"),
+    (r"'Accuracy', 'defined' is the default\.", "``accuracy='defined'`` is the default."),
+    (r"as for [A-Z0-9_]+:", lambda m: m.group(0).lower()),
+]
+
+
+def accuracy_paragraphs(help_dir):
+    """Each function's Accuracy paragraph from its MATLAB help text."""
+    return help_paragraphs(help_dir, "Accuracy")
+
+
+def guard_paragraphs(help_dir):
+    """The transforms' paragraph on their guarded results and full accuracy, from the
+    help texts: the one statement of what the guard does and of its figures."""
+    text = help_paragraphs(help_dir, "Guarded results",
+                           until="``accuracy='defined'`` is the default.")
+    return {name: t for name, t in text.items() if t}
 
 
 def _literal(match):
@@ -161,10 +192,13 @@ PY_SYMBOLS = {"xmax", "g"}
 def generated_modules():
     """The modules the build writes into the package: the help texts' Accuracy
     paragraphs, which the docstrings quote, and the version."""
-    text = accuracy_paragraphs(source_root() / "help")
+    help_dir = source_root() / "help"
+    text = accuracy_paragraphs(help_dir)
+    guard = guard_paragraphs(help_dir)
     return {
-        "_accuracy.py": '"""Accuracy paragraphs of the help texts (generated at build)."""\n\n'
-                        f"ACCURACY = {text!r}\n",
+        "_accuracy.py": '"""Accuracy and guard paragraphs of the help texts (generated at '
+                        'build)."""\n\n'
+                        f"ACCURACY = {text!r}\n\nGUARDED = {guard!r}\n",
         "_version.py": '"""The version of the package (generated at build)."""\n\n'
                        f"__version__ = {project_version()!r}\n",
     }

@@ -16,22 +16,9 @@ The results are those of a fixed sequence of IEEE double operations (no fused
 multiply-add), bit for bit the results of the MATLAB and Octave extension of the same
 name."""
 
-_GUARD = """\
-Default results are the defined steps' bits wherever those can be trusted to 1e-9 in
-the exponent (relative in Phi or V). Elsewhere, decided from the arguments alone and
-the same on every build, a cancellation-free formulation of the same model takes over:
-small ``sigma`` against ``kappa theta``, the jump term's singular set
-``sigma**2 = 2 mu (kappa - u mu)`` (for survival curves, ``u = -1``, where the defined
-steps gave values such as 0.41 for 0.74, or 12.7), logarithm angles within the
-resolution of ``acos``, and the imaginary axis within 1e-3 of the origin. Realistic
-parameters (``sigma >= 0.01``) keep their bits almost everywhere: none of 20,000 points
-on the real axis, about 5 % on the plane, 0.02 % on the imaginary axis at phase
-``2 sigma**2 |s| / kappa**2 >= 1`` (docs/accuracy.md has the tables).
-Measured: within 1e-10 of the model in the exponent at every sampled point, with
-``|Phi| <= 1`` on the imaginary axis. The keyword ``accuracy='full'`` (default
-``'defined'``) takes the cancellation-free form for every element: within 2e-15
-relative in the exponent, ``sigma = 0`` the model without diffusion, no floor on
-``sigma`` in the real-argument transforms."""
+# The transforms' guarded results and full accuracy: their help texts' paragraph, put in
+# where this mark stands when the package is built (_with_accuracy).
+_GUARD = "@GUARDED@"
 
 _CF_PARAMS = """\
 x0, kappa, theta, sigma, l, mu, T : float
@@ -972,15 +959,21 @@ True
 
 
 def _with_accuracy(docs):
-    """Each docstring's Notes end with the Accuracy paragraph of the function's help text
-    (cirjump/_accuracy.py, written when the package is built)."""
+    """Each docstring's Notes end with the Accuracy paragraph of the function's help text,
+    and a transform's carry its paragraph on guarded results (cirjump/_accuracy.py,
+    written when the package is built)."""
     import textwrap
 
     try:
-        from ._accuracy import ACCURACY
+        from ._accuracy import ACCURACY, GUARDED
     except ImportError:  # the source tree, not a built package
+        for name, doc in docs.items():
+            docs[name] = doc.replace("\n\n" + _GUARD, "")
         return
     for name, doc in docs.items():
+        guard = GUARDED.get(name)
+        doc = doc.replace(_GUARD, textwrap.fill(guard, width=88) if guard else "")
+        docs[name] = doc
         text = ACCURACY.get(name)
         if text:
             para = textwrap.fill(text, width=88)
