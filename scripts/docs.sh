@@ -19,6 +19,7 @@ rm -rf "$src" out/docs/python out/docs/doctrees
 mkdir -p "$src"
 cp -r docs/python/. "$src"
 cp python/README.rst "$src/package_readme.rst"
+cp docs/python.md "$src/differences.md"  # its tables of differences make matlab.rst's
 cp examples/python/credit_portfolio_demo.py "$src/"
 (cd "$src" && ../../python/venv/bin/python credit_portfolio_demo.py --out-dir demo >demo_output.txt)
 "$py" -m sphinx -W --keep-going -q -b html -d out/docs/doctrees "$src" out/docs/python

@@ -1,5 +1,8 @@
 # The cirjump documentation site, built by scripts/docs.sh from a copy of this folder
 # (out/docs/python-src), against the installed package, with warnings as errors.
+import re
+from pathlib import Path
+
 import cirjump
 
 project = "cirjump"
@@ -22,4 +25,44 @@ html_static_path = []
 html_show_sourcelink = False
 templates_path = []
 # package_readme.rst (python/README.rst) is the front page, included by index.rst.
-exclude_patterns = ["_build", "package_readme.rst"]
+exclude_patterns = ["_build", "package_readme.rst", "differences.rst", "differences.md"]
+
+
+# The tables of differences from MATLAB: written once, in the project's docs/python.md
+# (copied here as differences.md by scripts/docs.sh), and made into differences.rst for
+# matlab.rst.
+def _rst_cell(text):
+    text = re.sub(r"\[([^]]+)\]\([^)]+\)", r"\1", text)  # links: their text
+    return re.sub(r"`([^`]+)`", r"``\1``", text)
+
+
+def _tables(markdown):
+    tables, rows = [], []
+    for line in markdown.splitlines() + [""]:
+        if re.fullmatch(r"\|[-:| ]+\|", line.strip()):
+            continue  # the line under the header
+        if line.startswith("|"):
+            rows.append([c.strip() for c in line.strip().strip("|").split(" | ")])
+        elif rows:
+            tables.append(rows)
+            rows = []
+    return tables
+
+
+def _write_differences(here):
+    md = here / "differences.md"
+    if not md.exists():
+        return
+    out = []
+    for table in _tables(md.read_text(encoding="utf-8")):
+        if table[0][1:] != ["MATLAB, Octave", "Python"]:
+            continue
+        out += [".. list-table::", "   :header-rows: 1", "   :widths: 30 35 35", ""]
+        for k, row in enumerate(table):
+            for j, cell in enumerate(row):
+                out.append(("   * - " if j == 0 else "     - ") + _rst_cell(cell))
+        out.append("")
+    (here / "differences.rst").write_text("\n".join(out), encoding="utf-8")
+
+
+_write_differences(Path(__file__).resolve().parent)

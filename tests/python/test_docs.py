@@ -12,7 +12,9 @@ def test_api_pages_list_every_function():
     assert sorted(listed) == sorted(cirjump.__all__)
 
 
-def test_matlab_page_names_only_real_functions():
-    text = (ROOT / "docs" / "python" / "matlab.rst").read_text()
-    named = set(re.findall(r"``([a-z_0-9]+_c2?|mixed_default_pmf3|rank_positions)``", text))
+def test_tables_of_differences_name_only_real_functions():
+    # docs/python.md's tables, which the site's page for MATLAB users is made from.
+    text = (ROOT / "docs" / "python.md").read_text()
+    named = set(re.findall(r"`([a-z_0-9]+_c2?|mixed_default_pmf3|rank_positions)`", text))
     assert named and named <= set(cirjump.FUNCTIONS)
+    assert "differences.rst" in (ROOT / "docs" / "python" / "matlab.rst").read_text()
