@@ -3,6 +3,8 @@
 // the process has room for a large request.
 #include "host/host.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 
 #if defined(_WIN32)
@@ -82,6 +84,37 @@ bool room_for(std::uint64_t bytes) {
   munmap(p, len);
 #endif
   return true;
+}
+
+// Messages of every back end: the text formatted here, then ended the host's way
+// (Call::raise and Call::shape_error, one per back end).
+void Call::fail(const char* reason, const char* fmt, ...) const {
+  char text[512];
+  va_list ap;
+  va_start(ap, fmt);
+  std::vsnprintf(text, sizeof text, fmt, ap);
+  va_end(ap);
+  raise(reason, text);
+}
+
+void Call::fail_shape(const Arg& a, const char* reason, const char* fmt, ...) const {
+  char need[320];
+  va_list ap;
+  va_start(ap, fmt);
+  std::vsnprintf(need, sizeof need, fmt, ap);
+  va_end(ap);
+  shape_error(a, reason, need);
+}
+
+void Call::need_elements(const Arg& a, std::uint64_t n, const char* fmt, ...) const {
+  // An argument a host refused to read (Arg::wrong_ndim) is refused here, in its place.
+  if (a.numel >= n && !a.wrong_ndim) return;
+  char need[320];
+  va_list ap;
+  va_start(ap, fmt);
+  std::vsnprintf(need, sizeof need, fmt, ap);
+  va_end(ap);
+  shape_error(a, "tooShort", need);
 }
 
 }  // namespace host

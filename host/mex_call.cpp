@@ -116,15 +116,6 @@ void Call::raise(const char* reason, const char* text) const {
   backend::raise(id, signature_.function, text);
 }
 
-void Call::fail(const char* reason, const char* fmt, ...) const {
-  char text[512];
-  va_list ap;
-  va_start(ap, fmt);
-  std::vsnprintf(text, sizeof text, fmt, ap);
-  va_end(ap);
-  raise(reason, text);
-}
-
 namespace {
 
 void need_at_least(const Call& call, const State& s, int n) {
@@ -221,15 +212,6 @@ void Call::shape_error(const Arg& a, const char* reason, const char* need) const
   fail(reason, "%s %s; it is %s.", a.name, need, dims);
 }
 
-void Call::fail_shape(const Arg& a, const char* reason, const char* fmt, ...) const {
-  char need[320];
-  va_list ap;
-  va_start(ap, fmt);
-  std::vsnprintf(need, sizeof need, fmt, ap);
-  va_end(ap);
-  shape_error(a, reason, need);
-}
-
 namespace {
 
 // A char argument's text, for comparing and for quoting in messages.
@@ -323,16 +305,6 @@ Accuracy Call::accuracy() const {
     }
   }
   return accuracy;
-}
-
-void Call::need_elements(const Arg& a, std::uint64_t n, const char* fmt, ...) const {
-  if (a.numel >= n) return;
-  char need[320];
-  va_list ap;
-  va_start(ap, fmt);
-  std::vsnprintf(need, sizeof need, fmt, ap);
-  va_end(ap);
-  shape_error(a, "tooShort", need);
 }
 
 void Call::need_length(const Arg& a, std::uint64_t n, const char* role) const {

@@ -65,7 +65,7 @@ PyObject*& hold(State& st, int k) {
 
 // Wrong types and wrong calls are TypeErrors as well.
 bool is_type_reason(const char* reason) {
-  static const char* const reasons[] = {"notDouble", "notReal", "notEnoughInputs",
+  static const char* const reasons[] = {"notDouble",     "notReal",        "notEnoughInputs",
                                         "tooManyInputs", "unknownKeyword", "repeatedInput"};
   for (const char* r : reasons)
     if (std::strcmp(reason, r) == 0) return true;
@@ -184,27 +184,18 @@ void pythonize(const Signature& s, const char* in, char* out, std::size_t len) {
   jump(st);
 }
 
-[[noreturn]] void raise_type(const Signature& s, State& st, const char* reason, const char* fmt,
-                             ...) __attribute__((format(printf, 4, 5)));
-[[noreturn]] void raise_value(const Signature& s, State& st, const char* reason, const char* fmt,
-                              ...) __attribute__((format(printf, 4, 5)));
+// Raises `cls` (the package's ValueError or TypeError class) with the formatted text.
+[[noreturn]] void raise_in(PyObject* cls, const Signature& s, State& st, const char* reason,
+                           const char* fmt, ...) __attribute__((format(printf, 5, 6)));
 
-void raise_type(const Signature& s, State& st, const char* reason, const char* fmt, ...) {
+void raise_in(PyObject* cls, const Signature& s, State& st, const char* reason, const char* fmt,
+              ...) {
   char text[512];
   va_list ap;
   va_start(ap, fmt);
   std::vsnprintf(text, sizeof text, fmt, ap);
   va_end(ap);
-  raise_as(st, backend::type_error, s.function, reason, text);
-}
-
-void raise_value(const Signature& s, State& st, const char* reason, const char* fmt, ...) {
-  char text[512];
-  va_list ap;
-  va_start(ap, fmt);
-  std::vsnprintf(text, sizeof text, fmt, ap);
-  va_end(ap);
-  raise_as(st, backend::value_error, s.function, reason, text);
+  raise_as(st, cls, s.function, reason, text);
 }
 
 // The name of a type, e.g. "str" (the limited API has no tp_name).
@@ -247,7 +238,8 @@ constexpr double signal_poll_seconds = 0.05;
 // every worker is joined, and finish() gives the handler's exception.
 class Released {
  public:
-  Released() : stop_{{false}, &Released::poll, this}, thread_(PyEval_SaveThread()), scope_(&stop_) {}
+  Released()
+      : stop_{{false}, &Released::poll, this}, thread_(PyEval_SaveThread()), scope_(&stop_) {}
   ~Released() {
     if (released_) PyEval_RestoreThread(thread_);
     Py_XDECREF(error_[0]);
@@ -302,7 +294,8 @@ void parse(const Signature& s, State& st, bool takes_accuracy) {
   const Entry& e = st.entry;
   char name_buf[32];
   if (e.nargs > n)
-    raise_type(s, st, "tooManyInputs", "takes %d arguments; %zd given.", n, e.nargs);
+    raise_in(backend::type_error, s, st, "tooManyInputs", "takes %d arguments; %zd given.", n,
+             e.nargs);
   for (Py_ssize_t k = 0; k < e.nargs; ++k) st.arg[k] = e.args[k];
   // Every argument by position, no keywords: the usual call.
   if (e.nargs == n && e.kwnames == nullptr) return;
@@ -326,17 +319,18 @@ void parse(const Signature& s, State& st, bool takes_accuracy) {
         const int matlab = (s.options & complex_first) && j > 0 ? j + 1 : j;
         if (std::strcmp(key, python_name(s, matlab, name_buf, sizeof name_buf)) == 0) slot = j;
       }
-      if (slot < 0) raise_type(s, st, "unknownKeyword", "no argument named '%s'.", key);
+      if (slot < 0)
+        raise_in(backend::type_error, s, st, "unknownKeyword", "no argument named '%s'.", key);
       if (st.arg[slot] != nullptr)
-        raise_type(s, st, "repeatedInput", "argument '%s' given twice.", key);
+        raise_in(backend::type_error, s, st, "repeatedInput", "argument '%s' given twice.", key);
       st.arg[slot] = value;
     }
   }
   for (int j = 0; j < n; ++j) {
     if (st.arg[j] == nullptr) {
       const int matlab = (s.options & complex_first) && j > 0 ? j + 1 : j;
-      raise_type(s, st, "notEnoughInputs", "argument '%s' is missing.",
-                 python_name(s, matlab, name_buf, sizeof name_buf));
+      raise_in(backend::type_error, s, st, "notEnoughInputs", "argument '%s' is missing.",
+               python_name(s, matlab, name_buf, sizeof name_buf));
     }
   }
 }
@@ -359,25 +353,26 @@ unsigned read_workers(const Signature& s, State& st, PyObject* obj) {
     }
     char t[64];
     type_of(obj, t, sizeof t);
-    raise_type(s, st, "badWorkers", "workers must be an integer or None; it is %s.", t);
+    raise_in(backend::type_error, s, st, "badWorkers",
+             "workers must be an integer or None; it is %s.", t);
   }
   int overflow = 0;
   const long long v = PyLong_AsLongLongAndOverflow(index, &overflow);
   Py_DECREF(index);
   if (v == -1 && PyErr_Occurred()) jump(st);
   const long long hw = static_cast<long long>(par::hardware_workers());
-  const long long n = overflow > 0 ? static_cast<long long>(par::max_workers)
+  const long long n = overflow > 0   ? static_cast<long long>(par::max_workers)
                       : overflow < 0 ? 0
-                      : v < 0 ? hw + 1 + v : v;
+                      : v < 0        ? hw + 1 + v
+                                     : v;
   if (n <= 0) {
     if (v == 0 && overflow == 0)
-      raise_value(s, st, "badWorkers",
-                  "workers must not be 0 (1 runs on the calling thread, -1 on every core).");
-    raise_value(s, st, "badWorkers", "workers counts back past the machine's %lld hardware threads.",
-                hw);
+      raise_in(backend::value_error, s, st, "badWorkers",
+               "workers must not be 0 (1 runs on the calling thread, -1 on every core).");
+    raise_in(backend::value_error, s, st, "badWorkers",
+             "workers counts back past the machine's %lld hardware threads.", hw);
   }
-  return n < static_cast<long long>(par::max_workers) ? static_cast<unsigned>(n)
-                                                      : par::max_workers;
+  return n < static_cast<long long>(par::max_workers) ? static_cast<unsigned>(n) : par::max_workers;
 }
 
 // The accuracy a call asks for: absent is Accuracy::defined, the str 'full' or 'defined'
@@ -387,7 +382,8 @@ Accuracy read_accuracy(const Signature& s, State& st, PyObject* obj) {
   if (!PyUnicode_Check(obj)) {
     char t[64];
     type_of(obj, t, sizeof t);
-    raise_type(s, st, "badOption", "accuracy must be 'full' or 'defined'; it is %s.", t);
+    raise_in(backend::type_error, s, st, "badOption",
+             "accuracy must be 'full' or 'defined'; it is %s.", t);
   }
   if (PyUnicode_CompareWithASCIIString(obj, "full") == 0) return Accuracy::full;
   if (PyUnicode_CompareWithASCIIString(obj, "defined") == 0) return Accuracy::defined;
@@ -399,8 +395,8 @@ Accuracy read_accuracy(const Signature& s, State& st, PyObject* obj) {
   if (text == nullptr) PyErr_Clear();  // a str with lone surrogates: no UTF-8 to quote
   std::snprintf(quoted, sizeof quoted, "%s", text == nullptr ? "?" : text);
   Py_XDECREF(head);
-  raise_value(s, st, "badOption", "accuracy must be 'full' or 'defined'; it is '%s%s'.", quoted,
-              length > 40 ? "..." : "");
+  raise_in(backend::value_error, s, st, "badOption",
+           "accuracy must be 'full' or 'defined'; it is '%s%s'.", quoted, length > 40 ? "..." : "");
 }
 
 bool in_place(PyArrayObject* arr) {
@@ -416,14 +412,14 @@ PyObject* as_array(const Signature& s, State& st, PyObject* obj, const char* nam
     return obj;
   }
   if (!allow_complex && PyComplex_Check(obj))
-    raise_type(s, st, "notReal", "%s must be real; it is complex.", name);
+    raise_in(backend::type_error, s, st, "notReal", "%s must be real; it is complex.", name);
   PyObject* a = PyArray_FromAny(obj, nullptr, 0, 0, 0, nullptr);
   if (a == nullptr) {
     PyErr_Clear();
     char t[64];
     type_of(obj, t, sizeof t);
-    raise_type(s, st, "notDouble", "%s must be a %snumeric array-like; it is %s.", name,
-               allow_complex ? "" : "real ", t);
+    raise_in(backend::type_error, s, st, "notDouble",
+             "%s must be a %snumeric array-like; it is %s.", name, allow_complex ? "" : "real ", t);
   }
   return a;
 }
@@ -434,11 +430,13 @@ PyObject* as_array(const Signature& s, State& st, PyObject* obj, const char* nam
 // Real numbers only: floating, integer or bool.
 void check_real(const Signature& s, State& st, PyArrayObject* arr, const char* name) {
   const char kind = PyArray_DESCR(arr)->kind;
-  if (kind == 'c') raise_type(s, st, "notReal", "%s must be real; it is complex.", name);
+  if (kind == 'c')
+    raise_in(backend::type_error, s, st, "notReal", "%s must be real; it is complex.", name);
   if (kind != 'f' && kind != 'i' && kind != 'u' && kind != 'b') {
     char t[64];
     type_name(reinterpret_cast<PyObject*>(PyArray_DESCR(arr)->typeobj), t, sizeof t);
-    raise_type(s, st, "notDouble", "%s must be a real numeric array-like; it has dtype %s.", name, t);
+    raise_in(backend::type_error, s, st, "notDouble",
+             "%s must be a real numeric array-like; it has dtype %s.", name, t);
   }
 }
 
@@ -469,8 +467,8 @@ PyObject* as_doubles(const Signature& s, State& st, PyObject* arr_obj, const cha
   auto* arr = reinterpret_cast<PyArrayObject*>(arr_obj);
   check_real(s, st, arr, name);
   const int nd = PyArray_NDIM(arr);
-  const bool by_columns_only = read == Read::matrix && nd == 2 && PyArray_DIM(arr, 0) > 1 &&
-                               PyArray_DIM(arr, 1) > 1;
+  const bool by_columns_only =
+      read == Read::matrix && nd == 2 && PyArray_DIM(arr, 0) > 1 && PyArray_DIM(arr, 1) > 1;
   if ((in_place(arr) && !(by_columns_only && !PyArray_IS_F_CONTIGUOUS(arr))) ||
       !takes_shape(read, nd, PyArray_SIZE(arr))) {
     Py_INCREF(arr_obj);
@@ -490,9 +488,11 @@ PyObject* as_doubles(const Signature& s, State& st, PyObject* arr_obj, const cha
   char shape[120];
   shape_text(arr, shape, sizeof shape);
   const bool vector = read == Read::vector || read == Read::row || read == Read::column;
-  raise_value(s, st, "badShape", "%s must be %s; it has shape %s.", name,
-              vector ? "a 1-D array" : read == Read::array ? "a 1-D or 2-D array" : "a 2-D array",
-              shape);
+  raise_in(backend::value_error, s, st, "badShape", "%s must be %s; it has shape %s.", name,
+           vector                ? "a 1-D array"
+           : read == Read::array ? "a 1-D or 2-D array"
+                                 : "a 2-D array",
+           shape);
 }
 
 void refuse_pending(const Signature& s, State& st) {
@@ -505,7 +505,8 @@ Arg describe(const Signature& s, State& st, PyObject* obj, const char* name, Rea
   auto* arr = reinterpret_cast<PyArrayObject*>(obj);
   const npy_intp size = PyArray_SIZE(arr);
   if (static_cast<std::uint64_t>(size) > 0xffffffffu)
-    raise_value(s, st, "tooLarge", "%s must have fewer than 2^32 elements.", name);
+    raise_in(backend::value_error, s, st, "tooLarge", "%s must have fewer than 2^32 elements.",
+             name);
   const int nd = PyArray_NDIM(arr);
   Arg a{};
   a.name = name;
@@ -639,10 +640,10 @@ Arg complex_part(const Signature& signature_, State& st, int slot) {
     PyObject* d = nullptr;
     if (PyArray_DESCR(arr)->kind == 'c') {
       if (PyArray_NDIM(arr) > 1 && PyArray_SIZE(arr) != 0)
-        raise_value(signature_, st, "badShape", "u must be a 1-D array; it has %d dimensions.",
-                    PyArray_NDIM(arr));
-      if (PyArray_TYPE(arr) == NPY_CDOUBLE && PyArray_ISALIGNED(arr) &&
-          PyArray_ISNOTSWAPPED(arr) && PyArray_IS_C_CONTIGUOUS(arr))
+        raise_in(backend::value_error, signature_, st, "badShape",
+                 "u must be a 1-D array; it has %d dimensions.", PyArray_NDIM(arr));
+      if (PyArray_TYPE(arr) == NPY_CDOUBLE && PyArray_ISALIGNED(arr) && PyArray_ISNOTSWAPPED(arr) &&
+          PyArray_IS_C_CONTIGUOUS(arr))
         return complex_part(signature_, st, slot);
       d = PyArray_FromArray(arr, PyArray_DescrFromType(NPY_CDOUBLE),
                             NPY_ARRAY_FORCECAST | NPY_ARRAY_CARRAY_RO);
@@ -732,7 +733,8 @@ double Call::scalar(int slot) const {
     const double v = PyLong_AsDouble(obj);
     if (v == -1.0 && PyErr_Occurred()) {
       PyErr_Clear();
-      raise_value(signature_, st, "tooLarge", "%s is too large for a double.", name);
+      raise_in(backend::value_error, signature_, st, "tooLarge", "%s is too large for a double.",
+               name);
     }
     return v;
   }
@@ -740,12 +742,13 @@ double Call::scalar(int slot) const {
   held = as_array(signature_, st, obj, name, false);
   auto* arr = reinterpret_cast<PyArrayObject*>(held);
   check_real(signature_, st, arr, name);
-  if (PyArray_SIZE(arr) == 0) raise_value(signature_, st, "emptyInput", "%s must not be empty.", name);
+  if (PyArray_SIZE(arr) == 0)
+    raise_in(backend::value_error, signature_, st, "emptyInput", "%s must not be empty.", name);
   if (PyArray_SIZE(arr) != 1) {
     char shape[120];
     shape_text(held, shape, sizeof shape);
-    raise_value(signature_, st, "badShape", "%s must be a single number; it has shape %s.", name,
-                shape);
+    raise_in(backend::value_error, signature_, st, "badShape",
+             "%s must be a single number; it has shape %s.", name, shape);
   }
   PyObject* d = as_doubles(signature_, st, held, name, Read::array);
   if (d == nullptr) jump(st);
@@ -757,26 +760,11 @@ std::int32_t Call::count(int slot) const {
   const double v = scalar(slot);
   // Truncation toward zero must land in the signed 32-bit range; NaN fails both tests.
   if (!(v > -2147483649.0 && v < 2147483648.0))
-    raise_value(signature_, state_, "badCount",
-                "%s must be a number within the 32-bit integer range; it is %g.",
-                signature_.names[slot], v);
+    raise_in(backend::value_error, signature_, state_, "badCount",
+             "%s must be a number within the 32-bit integer range; it is %g.",
+             signature_.names[slot], v);
   return static_cast<std::int32_t>(v);
 }
-
-void Call::need_elements(const Arg& a, std::uint64_t n, const char* fmt, ...) const {
-  if (a.wrong_ndim) refuse(signature_, state_, a.array, a.name, a.read);
-  if (a.numel >= n) return;
-  char need[320];
-  va_list ap;
-  va_start(ap, fmt);
-  std::vsnprintf(need, sizeof need, fmt, ap);
-  va_end(ap);
-  shape_error(a, "tooShort", need);
-}
-
-
-
-
 
 void refuse_argument(const Call& call, const Arg& a) {
   refuse(call.signature(), call.state(), a.array, a.name, a.read);
@@ -792,29 +780,11 @@ void Call::shape_error(const Arg& a, const char* reason, const char* need) const
   fail(reason, "%s %s; it is %s.", a.name, need, shape);
 }
 
-void Call::fail_shape(const Arg& a, const char* reason, const char* fmt, ...) const {
-  char need[320];
-  va_list ap;
-  va_start(ap, fmt);
-  std::vsnprintf(need, sizeof need, fmt, ap);
-  va_end(ap);
-  shape_error(a, reason, need);
-}
-
 void Call::raise(const char* reason, const char* text) const {
   char python[600];
   pythonize(signature_, text, python, sizeof python);
   raise_as(state_, is_type_reason(reason) ? backend::type_error : backend::value_error,
            signature_.function, reason, python);
-}
-
-void Call::fail(const char* reason, const char* fmt, ...) const {
-  char text[512];
-  va_list ap;
-  va_start(ap, fmt);
-  std::vsnprintf(text, sizeof text, fmt, ap);
-  va_end(ap);
-  raise(reason, text);
 }
 
 double* Call::output(int slot, std::uint64_t m, std::uint64_t n, bool row_major) {
