@@ -81,3 +81,14 @@ __all__ = list(FUNCTIONS) + ["Error", "ArgumentTypeError"]
 for _name in __all__:
     globals()[_name].__module__ = __name__
 del _name
+
+# The NumPy-native layer: broadcasting, batches of portfolios, a distribution object.
+from . import portfolio  # noqa: E402
+from .portfolio import (  # noqa: E402
+    DefaultCountDistribution,
+    conditional_default_pmf,
+    sector_default_pmf,
+    unconditional_default_pmf,
+)
+
+__all__ += portfolio.__all__

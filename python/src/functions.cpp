@@ -666,6 +666,8 @@ PyModuleDef module = {PyModuleDef_HEAD_INIT, "cirjump._core",
 
 }  // namespace
 
+extern PyMethodDef numpy_layer_methods[];  // python/src/numpy_layer.cpp
+
 extern "C" __attribute__((visibility("default"))) PyObject* PyInit__core() {
   import_array();
   PyObject* docs_module = PyImport_ImportModule("cirjump._docs");
@@ -680,6 +682,7 @@ extern "C" __attribute__((visibility("default"))) PyObject* PyInit__core() {
   }
   PyObject* mod = PyModule_Create(&module);
   if (mod == nullptr) return nullptr;
+  if (PyModule_AddFunctions(mod, numpy_layer_methods) < 0) { Py_DECREF(mod); return nullptr; }
   py::value_error = PyErr_NewExceptionWithDoc(
       "cirjump.Error",
       "Arguments a cirjump function cannot take. Subclass of ValueError; `reason` holds the\n"
