@@ -91,4 +91,15 @@ from .portfolio import (  # noqa: E402
     unconditional_default_pmf,
 )
 
-__all__ += portfolio.__all__
+from . import utilities  # noqa: E402
+from .utilities import (  # noqa: E402
+    active_range,
+    exp_ppoly_on_grid,
+    grid_bin_index,
+    isin_sorted,
+    ppoly_on_grid,
+    preceding_index,
+    running_max,
+)
+
+__all__ += portfolio.__all__ + utilities.__all__

@@ -70,3 +70,10 @@ from .portfolio import DefaultCountDistribution as DefaultCountDistribution
 from .portfolio import conditional_default_pmf as conditional_default_pmf
 from .portfolio import sector_default_pmf as sector_default_pmf
 from .portfolio import unconditional_default_pmf as unconditional_default_pmf
+from .utilities import active_range as active_range
+from .utilities import exp_ppoly_on_grid as exp_ppoly_on_grid
+from .utilities import grid_bin_index as grid_bin_index
+from .utilities import isin_sorted as isin_sorted
+from .utilities import ppoly_on_grid as ppoly_on_grid
+from .utilities import preceding_index as preceding_index
+from .utilities import running_max as running_max
