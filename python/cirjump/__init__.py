@@ -102,4 +102,7 @@ from .utilities import (  # noqa: E402
     running_max,
 )
 
-__all__ += portfolio.__all__ + utilities.__all__
+from . import transform  # noqa: E402
+from .transform import jump_cir_cf, jump_cir_logcf, jump_cir_mgf, jump_cir_mgf_quarterly  # noqa: E402
+
+__all__ += portfolio.__all__ + utilities.__all__ + transform.__all__

@@ -77,3 +77,7 @@ from .utilities import isin_sorted as isin_sorted
 from .utilities import ppoly_on_grid as ppoly_on_grid
 from .utilities import preceding_index as preceding_index
 from .utilities import running_max as running_max
+from .transform import jump_cir_cf as jump_cir_cf
+from .transform import jump_cir_logcf as jump_cir_logcf
+from .transform import jump_cir_mgf as jump_cir_mgf
+from .transform import jump_cir_mgf_quarterly as jump_cir_mgf_quarterly

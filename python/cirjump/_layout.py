@@ -81,6 +81,8 @@ def rows(arr, lead, k):
         r = view.reshape(batch, k)
     if k > 1 and r.strides[1] != r.itemsize:
         r = np.ascontiguousarray(r)
+    if batch > 1 and r.shape[0] == 1:  # the shared row, read by every portfolio
+        r = np.lib.stride_tricks.as_strided(r, (batch, k), (0, r.itemsize))
     return r
 
 
