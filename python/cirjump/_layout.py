@@ -28,7 +28,13 @@ def real(value, name, function):
         raise fail(function, "notDouble",
                    f"{name} must be a real numeric array-like; its dtype is {arr.dtype}.",
                    ArgumentTypeError)
-    return arr.astype(np.float64, copy=False)
+    return _aligned(arr.astype(np.float64, copy=False))
+
+
+def _aligned(arr):
+    """Arrays out of a buffer (a message from another process) may be unaligned; the
+    compiled side reads aligned arrays only."""
+    return arr if arr.flags.aligned else arr.copy()
 
 
 def complex_(value, name, function):
@@ -38,7 +44,7 @@ def complex_(value, name, function):
         raise fail(function, "notDouble",
                    f"{name} must be a numeric array-like; its dtype is {arr.dtype}.",
                    ArgumentTypeError)
-    return arr.astype(np.complex128, copy=False)
+    return _aligned(arr.astype(np.complex128, copy=False))
 
 
 def labels(value, name, function):
@@ -50,7 +56,7 @@ def labels(value, name, function):
                    ArgumentTypeError)
     if arr.dtype.kind == "u" and arr.size and arr.max() > np.iinfo(np.intp).max:
         raise fail(function, "badSector", f"{name} holds a label past the intp range.")
-    return arr.astype(np.intp, copy=False)
+    return _aligned(arr.astype(np.intp, copy=False))
 
 
 def trailing(arr, name, function, k=1):
