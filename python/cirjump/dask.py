@@ -64,8 +64,34 @@ def _unconditional_block(a, w, breaks, dens, accuracy):
 
 
 def conditional_default_pmf(a, w, x):
-    """:func:`cirjump.conditional_default_pmf` over Dask arrays (``x`` chunked like the
-    portfolios, or anything that broadcasts to them). Returns a Dask array."""
+    """Default-count distributions given the factor, over Dask arrays of portfolios.
+
+    :func:`cirjump.conditional_default_pmf` on each chunk of portfolios.
+
+    Parameters
+    ----------
+    a, w : dask.array.Array or array_like, shape (..., n)
+        Loadings and survival terms; the names axis is taken in one chunk.
+    x : dask.array.Array or array_like, shape (...)
+        Factor values, rechunked like the portfolios.
+
+    Returns
+    -------
+    dask.array.Array, shape (..., n + 1)
+        Not computed; each element the bits of ``factor_default_pmf_c2``.
+
+    See Also
+    --------
+    cirjump.conditional_default_pmf : The same on NumPy arrays.
+
+    Examples
+    --------
+    >>> import numpy as np, dask.array as da, cirjump, cirjump.dask
+    >>> a = da.from_array(np.full((1000, 125), 0.5), chunks=(100, -1))
+    >>> P = cirjump.dask.conditional_default_pmf(a, 0.99, 1.0)
+    >>> P.shape, P.chunks[0][:2]
+    ((1000, 126), (100, 100))
+    """
     a, w = _portfolios(a, w)
     lead = a.shape[:-1]
     x = da.broadcast_to(da.asarray(x), lead).rechunk(a.chunks[:-1])
@@ -77,8 +103,40 @@ def conditional_default_pmf(a, w, x):
 
 
 def unconditional_default_pmf(a, w, breaks, dens, *, accuracy="defined"):
-    """:func:`cirjump.unconditional_default_pmf` over Dask arrays of portfolios, one
-    factor grid (``breaks``, ``dens``: NumPy arrays) for all. Returns a Dask array."""
+    """Default-count distributions integrated over the factor, over Dask arrays.
+
+    :func:`cirjump.unconditional_default_pmf` on each chunk of portfolios, with one factor
+    grid for all.
+
+    Parameters
+    ----------
+    a, w : dask.array.Array or array_like, shape (..., n)
+        Loadings and survival terms; the names axis is taken in one chunk.
+    breaks : array_like, shape (G,)
+        Breakpoints of the factor grid.
+    dens : array_like, shape (npts, G - 1)
+        The density at the quadrature nodes.
+    accuracy : {'defined', 'full'}, optional
+        Keyword only, as for ``mixed_default_pmf3``.
+
+    Returns
+    -------
+    dask.array.Array, shape (..., n + 1)
+        Not computed; each element the bits of ``mixed_default_pmf3``.
+
+    See Also
+    --------
+    cirjump.unconditional_default_pmf : The same on NumPy arrays.
+
+    Examples
+    --------
+    >>> import numpy as np, dask.array as da, cirjump, cirjump.dask
+    >>> w = da.from_array(np.full((1000, 125), 0.99), chunks=(250, -1))
+    >>> P = cirjump.dask.unconditional_default_pmf(0.5, w, [0.0, 1.0, 2.0], np.ones((2, 2)))
+    >>> m = cirjump.dask.expected_defaults(P).compute()
+    >>> m.shape
+    (1000,)
+    """
     a, w = _portfolios(a, w)
     lead = a.shape[:-1]
     breaks = np.asarray(breaks, dtype=np.float64)
@@ -98,18 +156,92 @@ def _counts(P):
 
 
 def expected_defaults(P):
-    """``sum(k * P[..., k])`` per portfolio of a (Dask) array of distributions."""
+    """The expected number of defaults of each portfolio.
+
+    ``sum(k * P[..., k])`` over the last axis, one number per portfolio.
+
+    Parameters
+    ----------
+    P : dask.array.Array or ndarray, shape (..., n + 1)
+        Distributions.
+
+    Returns
+    -------
+    dask.array.Array or ndarray, shape (...)
+        The expectations (a Dask array for a Dask array).
+
+    See Also
+    --------
+    cirjump.DefaultCountDistribution.mean : The same of a NumPy table.
+
+    Examples
+    --------
+    >>> import numpy as np, cirjump.dask
+    >>> print(cirjump.dask.expected_defaults(np.array([0.25, 0.5, 0.25])))
+    1.0
+    """
     return (P * _counts(P)).sum(axis=-1)
 
 
 def tail_probability(P, k):
-    """``P(N > k)`` per portfolio, summed from the top."""
+    """The probability of more than ``k`` defaults of each portfolio.
+
+    ``P(N > k)``, summed from ``k + 1`` up.
+
+    Parameters
+    ----------
+    P : dask.array.Array or ndarray, shape (..., n + 1)
+        Distributions.
+    k : int
+        The count.
+
+    Returns
+    -------
+    dask.array.Array or ndarray, shape (...)
+        The tail probabilities.
+
+    See Also
+    --------
+    cirjump.DefaultCountDistribution.sf : The same of a NumPy table.
+
+    Examples
+    --------
+    >>> import numpy as np, cirjump.dask
+    >>> print(cirjump.dask.tail_probability(np.array([0.25, 0.5, 0.25]), 0))
+    0.75
+    """
     return P[..., k + 1:].sum(axis=-1)
 
 
 def tranche_expected_loss(P, attachment, detachment, *, loss_given_default=1.0):
-    """:meth:`cirjump.DefaultCountDistribution.tranche_expected_loss` per portfolio of a
-    (Dask) array of distributions."""
+    """The expected loss of a tranche of each portfolio, as a fraction of the tranche.
+
+    :meth:`cirjump.DefaultCountDistribution.tranche_expected_loss` over the last axis.
+
+    Parameters
+    ----------
+    P : dask.array.Array or ndarray, shape (..., n + 1)
+        Distributions.
+    attachment, detachment : float
+        The tranche, as fractions of the portfolio notional.
+    loss_given_default : float, optional
+        Keyword only: the loss of one default as a fraction of its notional, 1 by default.
+
+    Returns
+    -------
+    dask.array.Array or ndarray, shape (...)
+        The expected tranche losses.
+
+    See Also
+    --------
+    cirjump.DefaultCountDistribution.tranche_expected_loss : The same of a NumPy table.
+
+    Examples
+    --------
+    >>> import numpy as np, cirjump.dask
+    >>> print(cirjump.dask.tranche_expected_loss(np.array([0.5, 0.5]), 0.0, 0.5))
+    1.0
+    """
     n = P.shape[-1] - 1
     loss = _counts(P) * (loss_given_default / max(n, 1))
     hit = np.minimum(np.clip(loss - attachment, 0.0, None), detachment - attachment)

@@ -38,7 +38,7 @@ def _portfolio(a, w, function):
 
 
 def conditional_default_pmf(a, w, x, *, workers=None):
-    """Default-count distributions given the common factor, for a batch of portfolios.
+    """Default-count distributions given the common factor, batched.
 
     ``P[..., k] = P(N = k | x)`` for names that, given the factor value ``x``, default
     independently with probabilities ``1 - w[..., i] exp(-a[..., i] x)``.
@@ -58,6 +58,11 @@ def conditional_default_pmf(a, w, x, *, workers=None):
     -------
     P : ndarray of float64, shape (..., n + 1)
         Element by element the bits of ``factor_default_pmf_c2(a[j], w[j], x[j])``.
+
+    See Also
+    --------
+    factor_default_pmf_c2 : One portfolio.
+    DefaultCountDistribution.conditional : The distributions as an object.
 
     Notes
     -----
@@ -89,20 +94,22 @@ def conditional_default_pmf(a, w, x, *, workers=None):
 def sector_default_pmf(a, w, x, sector, c, ya, yb, *, workers=None):
     """Default-count distributions with two-point sector factors mixed out, batched.
 
-    Name ``i`` of sector ``s`` defaults, given ``x`` and its sector's factor ``y``, with
+    The sector version of :func:`conditional_default_pmf`. Name ``i`` of sector ``s`` defaults, given ``x`` and its sector's factor ``y``, with
     probability ``1 - w[i] exp(-a[i] x - c[i] y)``; ``y`` is ``ya[s]`` or ``yb[s]`` with
     probability 1/2 each, independently across sectors. Exact convolution, no band.
 
     Parameters
     ----------
-    a, w, c : array_like, shape (..., n)
-        Loadings on the common factor, survival terms, loadings on the own sector's
-        factor (the loadings may be scalars, the same for every name).
+    a, w : array_like, shape (..., n)
+        Loadings on the common factor (a scalar: the same for every name) and survival
+        terms.
     x : array_like, shape (...)
         Common factor values.
     sector : array_like of int, shape (..., n)
         0-based sector label of each name, ascending along the names (a sector's names
         are contiguous), each below the number of sectors.
+    c : array_like, shape (..., n)
+        Loadings on the own sector's factor (a scalar: the same for every name).
     ya, yb : array_like, shape (..., nsec)
         The two values of each sector's factor.
     workers : int or None, optional
@@ -118,6 +125,10 @@ def sector_default_pmf(a, w, x, sector, c, ya, yb, *, workers=None):
     cirjump.Error
         ``badSector`` for a label outside ``0 ... nsec - 1`` (a non-integer dtype is an
         :class:`cirjump.ArgumentTypeError`), ``unsortedSector`` for labels that go down.
+
+    See Also
+    --------
+    sector_default_pmf_c : One portfolio, 1-based sector numbers.
 
     Examples
     --------
@@ -150,7 +161,7 @@ def sector_default_pmf(a, w, x, sector, c, ya, yb, *, workers=None):
 
 
 def unconditional_default_pmf(a, w, breaks, dens, *, workers=None, accuracy="defined"):
-    """Default-count distributions integrated over the factor, for a batch of portfolios.
+    """Default-count distributions integrated over the factor, batched.
 
     Gauss-Legendre quadrature of :func:`conditional_default_pmf` over the factor grid
     ``breaks`` with the factor density ``dens`` at the nodes, normalised to sum to 1.
@@ -173,6 +184,11 @@ def unconditional_default_pmf(a, w, breaks, dens, *, workers=None, accuracy="def
     -------
     P : ndarray of float64, shape (..., n + 1)
         Element by element the bits of ``mixed_default_pmf3`` for each portfolio.
+
+    See Also
+    --------
+    mixed_default_pmf3 : One portfolio.
+    DefaultCountDistribution.unconditional : The distributions as an object.
 
     Examples
     --------
@@ -226,7 +242,8 @@ def _conditional_band(a, w, x):
 class DefaultCountDistribution:
     """Distributions of the number of defaults N of a batch of portfolios.
 
-    The methods are those of a ``scipy.stats`` discrete distribution, broadcasting their
+    The distributions of :func:`conditional_default_pmf` and the other batch functions,
+    with what the computation left out. The methods are those of a ``scipy.stats`` discrete distribution, broadcasting their
     arguments against the batch shape. Build one with :meth:`conditional`,
     :meth:`sector` or :meth:`unconditional`, or from a table of probabilities.
 
@@ -253,6 +270,10 @@ class DefaultCountDistribution:
         the probability of more than ``band`` defaults, which the table does not hold
         (up to the rounding of the sum, a few 1e-16: the band is set so that this
         probability is tiny, and the table is exact inside it).
+
+    See Also
+    --------
+    conditional_default_pmf, sector_default_pmf, unconditional_default_pmf
 
     Notes
     -----
@@ -298,19 +319,94 @@ class DefaultCountDistribution:
 
     @classmethod
     def conditional(cls, a, w, x, *, workers=None):
-        """From :func:`conditional_default_pmf`, with its band."""
+        """The distributions given the common factor, with their band.
+
+        The table is :func:`conditional_default_pmf`; :attr:`band` is the recursion's
+        ``L`` for each portfolio and :attr:`left_out` the mass above it.
+
+        Parameters
+        ----------
+        a, w : array_like, shape (..., n)
+            Factor loadings and survival terms.
+        x : array_like, shape (...)
+            Factor values.
+        workers : int or None, optional
+            Keyword only: the most threads the call may use.
+
+        Returns
+        -------
+        DefaultCountDistribution
+            One distribution per portfolio.
+
+        See Also
+        --------
+        conditional_default_pmf : The table alone.
+        """
         table = conditional_default_pmf(a, w, x, workers=workers)
         return cls(table, band=_conditional_band(a, w, np.asarray(x, dtype=np.float64)[..., None]))
 
     @classmethod
     def sector(cls, a, w, x, sector, c, ya, yb, *, workers=None):
-        """From :func:`sector_default_pmf` (exact: nothing is left out)."""
+        """The distributions with two-point sector factors mixed out.
+
+        The table is :func:`sector_default_pmf`, an exact convolution: nothing is left
+        out.
+
+        Parameters
+        ----------
+        a, w : array_like, shape (..., n)
+            Loadings on the common factor and survival terms.
+        x : array_like, shape (...)
+            Common factor values.
+        sector : array_like of int, shape (..., n)
+            0-based sector labels, ascending.
+        c : array_like, shape (..., n)
+            Loadings on the sector factors.
+        ya, yb : array_like, shape (..., nsec)
+            The two values of each sector's factor.
+        workers : int or None, optional
+            Keyword only: the most threads the call may use.
+
+        Returns
+        -------
+        DefaultCountDistribution
+            One distribution per portfolio.
+
+        See Also
+        --------
+        sector_default_pmf : The table alone.
+        """
         return cls(sector_default_pmf(a, w, x, sector, c, ya, yb, workers=workers))
 
     @classmethod
     def unconditional(cls, a, w, breaks, dens, *, workers=None, accuracy="defined"):
-        """From :func:`unconditional_default_pmf` (normalised: the bands' losses are
-        spread over the counts by the normalisation, so nothing is reported left out)."""
+        """The distributions integrated over the factor.
+
+        The table is :func:`unconditional_default_pmf`, normalised to sum to 1: what the
+        bands dropped is spread over the counts, so nothing is reported left out.
+
+        Parameters
+        ----------
+        a, w : array_like, shape (..., n)
+            Factor loadings and survival terms.
+        breaks : array_like, shape (..., G)
+            Breakpoints of the factor grid.
+        dens : array_like, shape (..., npts, G - 1)
+            The factor density at the quadrature nodes.
+        workers : int or None, optional
+            Keyword only: the most threads the call may use.
+        accuracy : {'defined', 'full'}, optional
+            Keyword only, as for ``mixed_default_pmf3``.
+
+        Returns
+        -------
+        DefaultCountDistribution
+            One distribution per portfolio.
+
+        See Also
+        --------
+        unconditional_default_pmf : The table alone.
+        """
         return cls(unconditional_default_pmf(a, w, breaks, dens, workers=workers,
                                              accuracy=accuracy))
 
@@ -329,30 +425,123 @@ class DefaultCountDistribution:
         return np.where(np.isnan(k), np.nan, out)[()]
 
     def renormalized(self):
-        """The distribution given ``N <= band``: the table divided by its sum."""
+        """The distribution given ``N <= band``.
+
+        The table divided by its sum, with nothing left out.
+
+        Returns
+        -------
+        DefaultCountDistribution
+            The conditional distributions.
+
+        See Also
+        --------
+        left_out : What the division spreads over the counts.
+        """
         return DefaultCountDistribution(self.table / self.table.sum(axis=-1, keepdims=True))
 
     def support(self):
-        """The counts a distribution can take: ``(0, n)``."""
+        """The counts a distribution can take.
+
+        Every portfolio of the batch has the same names count ``n``.
+
+        Returns
+        -------
+        tuple of int
+            ``(0, n)``.
+
+        See Also
+        --------
+        pmf : The probabilities of these counts.
+        """
         return 0, self.n
 
     def pmf(self, k):
-        """``P(N = k)``; 0 for counts outside ``0 ... n`` and for non-integer ``k``."""
+        """The probability of exactly ``k`` defaults.
+
+        0 for counts outside ``0 ... n`` and for non-integer ``k``; NaN for NaN.
+
+        Parameters
+        ----------
+        k : array_like
+            Counts, broadcast against the batch shape.
+
+        Returns
+        -------
+        float or ndarray
+            ``P(N = k)``, the table's entries.
+
+        See Also
+        --------
+        cdf : The cumulative probabilities.
+        """
         k = np.asarray(k, dtype=np.float64)
         out = self._at(k, self.table, 0.0, 0.0)
         return np.where(np.floor(k) == k, out, np.where(np.isnan(k), np.nan, 0.0))[()]
 
     def logpmf(self, k):
-        """``log P(N = k)``."""
+        """The logarithm of the probability of exactly ``k`` defaults.
+
+        ``-inf`` where :meth:`pmf` is 0.
+
+        Parameters
+        ----------
+        k : array_like
+            Counts, broadcast against the batch shape.
+
+        Returns
+        -------
+        float or ndarray
+            ``log P(N = k)``.
+
+        See Also
+        --------
+        pmf : The probabilities.
+        """
         with np.errstate(divide="ignore"):
             return np.log(self.pmf(k))
 
     def cdf(self, k):
-        """``P(N <= k)``, summed from the count 0."""
+        """The probability of at most ``k`` defaults.
+
+        Summed from the count 0 (``numpy.cumsum`` of the table).
+
+        Parameters
+        ----------
+        k : array_like
+            Counts, broadcast against the batch shape; non-integers count as their floor.
+
+        Returns
+        -------
+        float or ndarray
+            ``P(N <= k)``.
+
+        See Also
+        --------
+        sf : The complement, summed from the top.
+        """
         return self._at(k, self._cum, 0.0, self._cum[..., -1])
 
     def sf(self, k):
-        """``P(N > k)``, summed from the top, plus :attr:`left_out` below ``n``."""
+        """The probability of more than ``k`` defaults.
+
+        Summed from the top, so that small tail probabilities keep their digits, plus
+        :attr:`left_out` for ``k < n``.
+
+        Parameters
+        ----------
+        k : array_like
+            Counts, broadcast against the batch shape.
+
+        Returns
+        -------
+        float or ndarray
+            ``P(N > k)``.
+
+        See Also
+        --------
+        cdf : The cumulative probabilities.
+        """
         k = np.asarray(k, dtype=np.float64)
         out = self._at(k, self._above, 1.0, 0.0)
         shape = np.broadcast_shapes(k.shape, self.batch_shape)
@@ -361,9 +550,25 @@ class DefaultCountDistribution:
         return (out + add)[()]
 
     def ppf(self, q):
-        """The smallest count ``k`` with ``cdf(k) >= q`` (as float, ``-1`` at ``q = 0``
-        as in ``scipy.stats``); NaN outside ``[0, 1]`` and where the quantile lies in the
-        part the band left out."""
+        """The quantiles: the smallest count ``k`` with ``cdf(k) >= q``.
+
+        As float, ``-1`` at ``q = 0`` as in ``scipy.stats``; NaN outside ``[0, 1]`` and
+        where the quantile lies in the part the band left out.
+
+        Parameters
+        ----------
+        q : array_like
+            Probabilities, broadcast against the batch shape.
+
+        Returns
+        -------
+        float or ndarray
+            The counts.
+
+        See Also
+        --------
+        isf : The quantiles from the top.
+        """
         q = np.asarray(q, dtype=np.float64)
         shape = np.broadcast_shapes(q.shape, self.batch_shape)
         qb = np.broadcast_to(q, shape)
@@ -377,14 +582,50 @@ class DefaultCountDistribution:
         return np.where((qb >= 0) & (qb <= 1), k, np.nan)[()]
 
     def isf(self, q):
-        """The inverse of :meth:`sf`: ``ppf(1 - q)``."""
+        """The inverse of the survival function.
+
+        ``ppf(1 - q)``.
+
+        Parameters
+        ----------
+        q : array_like
+            Tail probabilities.
+
+        Returns
+        -------
+        float or ndarray
+            The counts.
+
+        See Also
+        --------
+        ppf : The quantiles.
+        """
         return self.ppf(1.0 - np.asarray(q, dtype=np.float64))
 
     def expect(self, func=None, lb=None, ub=None, conditional=False):
-        """``sum(func(k) * P(N = k))`` over the counts ``lb <= k <= ub`` of the table
-        (all of them by default); divided by the probability of those counts when
-        ``conditional``. ``func`` takes an array of counts and returns values broadcast
-        against ``(..., n + 1)``. Returns shape ``batch_shape``."""
+        """The expectation of a function of the number of defaults.
+
+        ``sum(func(k) * P(N = k))`` over the counts ``lb <= k <= ub`` of the table.
+
+        Parameters
+        ----------
+        func : callable, optional
+            Takes the array of counts ``0 ... n`` and returns values broadcast against
+            ``(..., n + 1)``; the identity by default.
+        lb, ub : float, optional
+            The counts summed over, all by default.
+        conditional : bool, optional
+            Divide by the probability of those counts.
+
+        Returns
+        -------
+        float or ndarray
+            Shape :attr:`batch_shape`.
+
+        See Also
+        --------
+        mean : The expectation of the count.
+        """
         k = np.arange(self.n + 1, dtype=np.float64)
         values = k if func is None else np.asarray(func(k), dtype=np.float64)
         mask = np.ones(self.n + 1, dtype=bool)
@@ -399,25 +640,79 @@ class DefaultCountDistribution:
         return out[()]
 
     def mean(self):
-        """``sum(k * P(N = k))``."""
+        """The expected number of defaults.
+
+        ``sum(k * P(N = k))`` over the table.
+
+        Returns
+        -------
+        float or ndarray
+            Shape :attr:`batch_shape`.
+
+        See Also
+        --------
+        var : The variance.
+        """
         return self.expect()
 
     def var(self):
-        """``sum((k - mean)**2 * P(N = k))``."""
+        """The variance of the number of defaults.
+
+        ``sum((k - mean)**2 * P(N = k))`` over the table.
+
+        Returns
+        -------
+        float or ndarray
+            Shape :attr:`batch_shape`.
+
+        See Also
+        --------
+        std : Its square root.
+        """
         m = np.asarray(self.mean())[..., None]
         k = np.arange(self.n + 1, dtype=np.float64)
         return ((k - m) ** 2 * self.table).sum(axis=-1)[()]
 
     def std(self):
-        """The square root of :meth:`var`."""
+        """The standard deviation of the number of defaults.
+
+        The square root of :meth:`var`.
+
+        Returns
+        -------
+        float or ndarray
+            Shape :attr:`batch_shape`.
+
+        See Also
+        --------
+        var : The variance.
+        """
         return np.sqrt(self.var())
 
     def tranche_expected_loss(self, attachment, detachment, *, loss_given_default=1.0):
-        """Expected loss of the tranche ``[attachment, detachment]`` as a fraction of its
-        size: ``E[min(max(L - A, 0), D - A)] / (D - A)`` with the portfolio loss
-        ``L = N * loss_given_default / n`` (names of equal notional). ``A`` and ``D``
-        are fractions of the portfolio notional, ``0 <= A < D``; they broadcast with the
-        batch. Over the table: the part :attr:`left_out` leaves out is not counted."""
+        """The expected loss of a tranche, as a fraction of the tranche's size.
+
+        ``E[min(max(L - A, 0), D - A)] / (D - A)`` with the portfolio loss
+        ``L = N * loss_given_default / n`` (names of equal notional), over the table: the
+        part :attr:`left_out` leaves out is not counted.
+
+        Parameters
+        ----------
+        attachment, detachment : array_like
+            ``A`` and ``D``, fractions of the portfolio notional, ``0 <= A < D``;
+            broadcast with the batch.
+        loss_given_default : float, optional
+            Keyword only: the loss of one default as a fraction of its notional.
+
+        Returns
+        -------
+        float or ndarray
+            The expected tranche losses.
+
+        See Also
+        --------
+        expect : Any expectation of the count.
+        """
         fn = "tranche_expected_loss"
         att = real(attachment, "attachment", fn)
         det = real(detachment, "detachment", fn)

@@ -38,7 +38,10 @@ def _complex(function, glue, u, params, T, workers, accuracy):
 
 def jump_cir_cf(u, x0, kappa, theta, sigma, jump_rate, jump_mean, T, *, workers=None,
                 accuracy="defined"):
-    """The transform ``E[exp(u * integral of lambda over [0, T])]`` for complex ``u``.
+    """The transform of the integrated intensity for complex arguments, broadcast.
+
+    ``E[exp(u * integral of lambda over [0, T])]`` for every element of the broadcast
+    arguments: the characteristic function on the imaginary axis.
 
     Parameters
     ----------
@@ -53,7 +56,14 @@ def jump_cir_cf(u, x0, kappa, theta, sigma, jump_rate, jump_mean, T, *, workers=
 
     Returns
     -------
-    ndarray of complex128, the broadcast shape
+    ndarray of complex128
+        The broadcast shape of the arguments (0-d for scalars), each element the bits of
+        ``cirjump_cf_c`` for that element's arguments.
+
+    See Also
+    --------
+    cirjump_cf_c : The same transform of one parameter set at many ``u``.
+    jump_cir_logcf : Its exponent.
 
     Examples
     --------
@@ -72,8 +82,30 @@ def jump_cir_cf(u, x0, kappa, theta, sigma, jump_rate, jump_mean, T, *, workers=
 
 def jump_cir_logcf(u, x0, kappa, theta, sigma, jump_rate, jump_mean, T, *, workers=None,
                    accuracy="defined"):
-    """The exponent of :func:`jump_cir_cf` (its imaginary part not folded into
-    ``(-pi, pi]``), broadcast as there.
+    """The exponent of the complex transform, broadcast.
+
+    ``alpha(u) + beta(u) x0`` with ``exp`` of it :func:`jump_cir_cf`; its imaginary part
+    is not folded into ``(-pi, pi]``.
+
+    Parameters
+    ----------
+    u : array_like, complex or real
+        Transform arguments.
+    x0, kappa, theta, sigma, jump_rate, jump_mean, T : array_like
+        Model parameters and horizon; every argument broadcasts with the others.
+    workers : int or None, optional
+        Keyword only: the most threads the call may use.
+    accuracy : {'defined', 'full'}, optional
+        Keyword only, as for ``cirjump_logcf_c``.
+
+    Returns
+    -------
+    ndarray of complex128
+        The broadcast shape, each element the bits of ``cirjump_logcf_c``.
+
+    See Also
+    --------
+    cirjump_logcf_c : The same exponent of one parameter set at many ``u``.
 
     Examples
     --------
@@ -91,8 +123,10 @@ def jump_cir_logcf(u, x0, kappa, theta, sigma, jump_rate, jump_mean, T, *, worke
 
 def jump_cir_mgf(u, t, x0, kappa, theta, sigma, jump_rate, jump_mean, *, workers=None,
                  accuracy="defined"):
-    """The transform ``M(t) = E[exp(u * integral of lambda over [0, t])]`` for real ``u``
-    (``u = -1``: the survival probability), at the caller's times.
+    """The transform of the integrated intensity for real arguments at given times.
+
+    ``M(t) = E[exp(u * integral of lambda over [0, t])]`` for every element of the
+    broadcast arguments; ``u = -1`` gives survival probabilities.
 
     Parameters
     ----------
@@ -100,13 +134,21 @@ def jump_cir_mgf(u, t, x0, kappa, theta, sigma, jump_rate, jump_mean, *, workers
         Real transform arguments and times in years.
     x0, kappa, theta, sigma, jump_rate, jump_mean : array_like
         Model parameters; every argument broadcasts with the others.
-    workers, accuracy : optional
+    workers : int or None, optional
+        Keyword only: the most threads the call may use.
+    accuracy : {'defined', 'full'}, optional
         Keyword only, as for ``cirjump_timed_c``.
 
     Returns
     -------
-    ndarray of float64, the broadcast shape
-        Element by element ``cirjump_timed_c`` of that name at that time.
+    ndarray of float64
+        The broadcast shape, each element the bits of ``cirjump_timed_c`` for that name
+        at that time.
+
+    See Also
+    --------
+    cirjump_timed_c : Names by times in one matrix.
+    jump_cir_mgf_quarterly : On each name's quarterly grid.
 
     Examples
     --------
@@ -133,23 +175,41 @@ def jump_cir_mgf(u, t, x0, kappa, theta, sigma, jump_rate, jump_mean, *, workers
 
 def jump_cir_mgf_quarterly(u, x0, kappa, theta, sigma, jump_rate, jump_mean, T, *,
                            workers=None, accuracy="defined"):
-    """:func:`jump_cir_mgf` on each name's quarterly grid, aligned on its maturity ``T``.
+    """The real-argument transform on each name's quarterly grid.
 
-    The arguments broadcast to ``(..., m)``: the last axis holds a portfolio's ``m``
+    The grid of a name is aligned on its maturity ``T``. The arguments broadcast to ``(..., m)``: the last axis holds a portfolio's ``m``
     names, leading axes are portfolios. Every portfolio gets the columns of the longest
     maturity of the batch; a portfolio's first columns (as many as its own longest
     maturity gives) are the bits of ``cirjump_quarterly_c`` for that portfolio, the
     further ones the same grids continued.
 
+    Parameters
+    ----------
+    u : array_like
+        Real transform arguments.
+    x0, kappa, theta, sigma, jump_rate, jump_mean : array_like
+        Model parameters.
+    T : array_like
+        Maturities in years.
+    workers : int or None, optional
+        Keyword only: the most threads the call may use.
+    accuracy : {'defined', 'full'}, optional
+        Keyword only, as for ``cirjump_quarterly_c``.
+
     Returns
     -------
     ndarray of float64, shape (..., m, columns)
+        ``V[..., i, j]`` at the ``j``-th quarter of name ``i``'s grid.
 
     Raises
     ------
     cirjump.Error
         ``badShape`` for scalar arguments only (there are no names),
         ``badMaturity`` as for ``cirjump_quarterly_c``.
+
+    See Also
+    --------
+    cirjump_quarterly_c : One portfolio of names.
 
     Examples
     --------

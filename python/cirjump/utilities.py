@@ -68,10 +68,10 @@ def _count(count, function):
 
 
 def preceding_index(ref, queries, *, side="right"):
-    """Position of the last reference value at or below (``side='right'``) or strictly
-    below (``side='left'``) each query; -1 where there is none.
+    """Position of the last reference value at or below each query, -1 for none.
 
-    ``searchsorted(ref, queries, side) - 1`` on sorted ``ref``; queries in any order.
+    With ``side='left'`` the last value strictly below. This is
+    ``searchsorted(ref, queries, side) - 1`` on sorted ``ref``, for queries in any order.
 
     Parameters
     ----------
@@ -80,10 +80,17 @@ def preceding_index(ref, queries, *, side="right"):
     queries : array_like
         Values to place; the result has their shape.
     side : {'right', 'left'}, optional
+        ``'right'`` (the default): at or below; ``'left'``: strictly below.
 
     Returns
     -------
     ndarray of intp
+        0-based positions in ``ref``, -1 where no value qualifies.
+
+    See Also
+    --------
+    preceding_index_c : The MATLAB convention (the first position where none qualifies).
+    numpy.searchsorted : The insertion points.
 
     Examples
     --------
@@ -116,7 +123,7 @@ def preceding_index(ref, queries, *, side="right"):
 def isin_sorted(a, b, *, atol=MATCH_ATOL):
     """Which values of ``a`` have a value of sorted ``b`` within ``atol``, and where.
 
-    The value of ``b`` checked for ``a[j]`` is the first one not below ``a[j] - atol``;
+    ``numpy.isin`` with a tolerance, on sorted data. The value of ``b`` checked for ``a[j]`` is the first one not below ``a[j] - atol``;
     it matches when ``|a[j] - b[i]| < atol`` (strictly).
 
     Parameters
@@ -134,6 +141,10 @@ def isin_sorted(a, b, *, atol=MATCH_ATOL):
         Shape of ``a``.
     pos : ndarray of intp
         Position in ``b`` of the match, -1 where there is none.
+
+    See Also
+    --------
+    ordered_find_c : The same matches at the tolerance 1e-10.
 
     Examples
     --------
@@ -154,8 +165,28 @@ def isin_sorted(a, b, *, atol=MATCH_ATOL):
 
 
 def active_range(x, lo, hi, *, atol=MATCH_ATOL):
-    """The slice of sorted ``x`` within ``[lo - atol, hi + atol]``; an empty slice (at
-    the first value not below ``lo - atol``) when no value is in range.
+    """The slice of sorted ``x`` within ``[lo - atol, hi + atol]``.
+
+    An empty slice (at the first value not below ``lo - atol``) when no value is in
+    range, so that ``x[active_range(x, lo, hi)]`` is always the values in range.
+
+    Parameters
+    ----------
+    x : array_like, 1-D
+        Sorted values.
+    lo, hi : float
+        The interval.
+    atol : float, optional
+        Widens the interval on both sides, 1e-10 by default.
+
+    Returns
+    -------
+    slice
+        ``slice(start, stop)`` with ``start <= stop``.
+
+    See Also
+    --------
+    active_bounds_c : The first and last positions, MATLAB's way.
 
     Examples
     --------
@@ -177,8 +208,10 @@ def active_range(x, lo, hi, *, atol=MATCH_ATOL):
 
 
 def grid_bin_index(h, count, breaks, *, atol=GRID_ATOL):
-    """For each grid point ``j * h``, ``j = 0 ... count - 1``, the number of breaks below
-    it, each break lowered by ``atol`` (the bin index of the point).
+    """The bin index of each point of a uniform grid among sorted breaks.
+
+    For the grid point ``j * h``, ``j = 0 ... count - 1``, the number of breaks below it,
+    each break lowered by ``atol``.
 
     Parameters
     ----------
@@ -196,6 +229,10 @@ def grid_bin_index(h, count, breaks, *, atol=GRID_ATOL):
     ndarray of intp, shape (count,)
         Never decreasing along the grid (for a negative step every point has the first
         point's index, as in the MATLAB-named function).
+
+    See Also
+    --------
+    grid_bin_index_c2 : The same counts as int32, the tolerance fixed at 3e-11.
 
     Examples
     --------
@@ -216,9 +253,27 @@ def grid_bin_index(h, count, breaks, *, atol=GRID_ATOL):
 
 
 def running_max(x, axis=-1):
-    """The running maximum along ``axis``: ``np.maximum.accumulate`` except at NaN,
-    which is passed over (the maximum carries on from the values before it; a NaN at
-    the start stays), as in the MATLAB-named function.
+    """The running maximum along an axis.
+
+    ``numpy.maximum.accumulate`` except at NaN, which is passed over (the maximum
+    carries on from the values before it; a NaN at the start stays), as in the
+    MATLAB-named function.
+
+    Parameters
+    ----------
+    x : array_like
+        Values.
+    axis : int, optional
+        The axis the maximum runs along, the last by default.
+
+    Returns
+    -------
+    ndarray of float64
+        The shape of ``x``.
+
+    See Also
+    --------
+    running_peak_c : Along the rows of a matrix.
 
     Examples
     --------
@@ -265,8 +320,30 @@ def _cubic(pp, name, function):
 
 
 def ppoly_on_grid(pp, h, count, *, workers=None):
-    """A cubic ``PPoly`` at the grid points ``j * h``, ``j = 0 ... count - 1`` (points
-    below the first break on the first piece).
+    """A cubic ``PPoly`` at the points of a uniform grid.
+
+    The grid points are ``j * h``, ``j = 0 ... count - 1``; points below the first break
+    take the first piece. The curve is read from ``pp.x`` and ``pp.c`` (degree 3 at most).
+
+    Parameters
+    ----------
+    pp : scipy.interpolate.PPoly
+        The curve (or any object with its ``x`` and ``c``).
+    h : float
+        The grid step.
+    count : int
+        The number of grid points: an integer, not a float or a bool.
+    workers : int or None, optional
+        Keyword only: the most threads the call may use.
+
+    Returns
+    -------
+    ndarray of float64, shape (count,)
+        The curve's values, the bits of ``grid_poly3_c2(h, count, pp.x, pp.c.T)``.
+
+    See Also
+    --------
+    grid_poly3_c2 : The same with breaks and a coefficient matrix.
 
     Examples
     --------
@@ -284,8 +361,30 @@ def ppoly_on_grid(pp, h, count, *, workers=None):
 
 
 def exp_ppoly_on_grid(real_part, imag_part, h, count, *, workers=None):
-    """``exp(R(x) + i I(x))`` at the grid points ``j * h`` for cubic ``PPoly`` objects
-    ``R`` and ``I`` on the same breaks (the gridded exponential transform).
+    """The exponential of a complex cubic curve at the points of a uniform grid.
+
+    ``exp(R(x) + i I(x))`` at ``x = j * h``, ``j = 0 ... count - 1``, for cubic ``PPoly``
+    objects ``R`` and ``I`` with the same number of breaks.
+
+    Parameters
+    ----------
+    real_part, imag_part : scipy.interpolate.PPoly
+        The curves ``R`` and ``I``.
+    h : float
+        The grid step.
+    count : int
+        The number of grid points: an integer, not a float or a bool.
+    workers : int or None, optional
+        Keyword only: the most threads the call may use.
+
+    Returns
+    -------
+    ndarray of complex128, shape (count,)
+        The bits of ``gridded_cf_c`` with the curves' breaks and coefficients.
+
+    See Also
+    --------
+    gridded_cf_c : The same with breaks and coefficient matrices.
 
     Examples
     --------

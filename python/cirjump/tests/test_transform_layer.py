@@ -52,3 +52,23 @@ def test_refusals():
         with pytest.raises(cls) as err:
             call()
         assert err.value.reason == reason
+
+
+def test_the_layers_examples_run():
+    import doctest
+    import importlib
+
+    names = ["cirjump.portfolio", "cirjump.utilities", "cirjump.transform"]
+    try:
+        import dask.array  # noqa: F401
+        names.append("cirjump.dask")
+    except ImportError:
+        pass
+    try:
+        import scipy.interpolate  # noqa: F401
+    except ImportError:  # the PPoly examples need SciPy
+        names.remove("cirjump.utilities")
+    for name in names:
+        result = doctest.testmod(importlib.import_module(name),
+                                 optionflags=doctest.NORMALIZE_WHITESPACE)
+        assert result.failed == 0 and result.attempted > 0, name
