@@ -87,8 +87,8 @@ def conditional_default_pmf(a, w, x):
     Examples
     --------
     >>> import numpy as np, dask.array as da, cirjump, cirjump.dask
-    >>> a = da.from_array(np.full((1000, 125), 0.5), chunks=(100, -1))
-    >>> P = cirjump.dask.conditional_default_pmf(a, 0.99, 1.0)
+    >>> w = da.from_array(np.full((1000, 125), 0.99), chunks=(100, -1))
+    >>> P = cirjump.dask.conditional_default_pmf(0.5, w, 1.0)
     >>> P.shape, P.chunks[0][:2]
     ((1000, 126), (100, 100))
     """
@@ -240,7 +240,7 @@ def tranche_expected_loss(P, attachment, detachment, *, loss_given_default=1.0):
     --------
     >>> import numpy as np, cirjump.dask
     >>> print(cirjump.dask.tranche_expected_loss(np.array([0.5, 0.5]), 0.0, 0.5))
-    1.0
+    0.5
     """
     n = P.shape[-1] - 1
     loss = _counts(P) * (loss_given_default / max(n, 1))
