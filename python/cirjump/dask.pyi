@@ -2,7 +2,10 @@ from typing import Any, Literal
 
 from numpy.typing import ArrayLike
 
-__all__: list[str]
+__all__ = [
+    "conditional_default_pmf", "unconditional_default_pmf", "expected_defaults",
+    "tail_probability", "tranche_expected_loss",
+]
 
 def conditional_default_pmf(a: Any, w: Any, x: Any) -> Any: ...
 def unconditional_default_pmf(a: Any, w: Any, breaks: ArrayLike, dens: ArrayLike,

@@ -3,7 +3,10 @@ from typing import Any, Callable, Literal, Tuple, Union
 import numpy as np
 from numpy.typing import ArrayLike, NDArray
 
-__all__: list[str]
+__all__ = [
+    "conditional_default_pmf", "sector_default_pmf", "unconditional_default_pmf",
+    "DefaultCountDistribution",
+]
 
 _Accuracy = Literal["defined", "full"]
 _Workers = Union[int, None]

@@ -3,7 +3,9 @@ from typing import Literal, Union
 import numpy as np
 from numpy.typing import ArrayLike, NDArray
 
-__all__: list[str]
+__all__ = [
+    "jump_cir_cf", "jump_cir_logcf", "jump_cir_mgf", "jump_cir_mgf_quarterly",
+]
 
 _Accuracy = Literal["defined", "full"]
 _Workers = Union[int, None]

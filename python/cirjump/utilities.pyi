@@ -3,7 +3,10 @@ from typing import Any, Literal, Protocol, Tuple, Union
 import numpy as np
 from numpy.typing import ArrayLike, NDArray
 
-__all__: list[str]
+__all__ = [
+    "preceding_index", "isin_sorted", "active_range", "grid_bin_index", "running_max",
+    "ppoly_on_grid", "exp_ppoly_on_grid",
+]
 
 MATCH_ATOL: float
 GRID_ATOL: float

@@ -7,15 +7,15 @@ import numpy as np
 import pytest
 
 hypothesis = pytest.importorskip("hypothesis")
-from hypothesis import given, settings  # noqa: E402
-from hypothesis import strategies as st  # noqa: E402
-from hypothesis.extra import numpy as hnp  # noqa: E402
+st = pytest.importorskip("hypothesis.strategies")
+hnp = pytest.importorskip("hypothesis.extra.numpy")
+given = hypothesis.given
 
 import cirjump  # noqa: E402
 
 # Model parameters: (name, low, high); x0 ... mu then T (or t).
 RANGES = [(0.0, 0.1), (0.05, 2.0), (0.0, 0.1), (0.0, 0.5), (0.0, 1.0), (0.0, 0.2), (0.0, 10.0)]
-SETTINGS = settings(max_examples=40, deadline=None)
+SETTINGS = hypothesis.settings(max_examples=40, deadline=None)
 WORKERS = st.sampled_from([None, 1, 3])
 ACCURACY = st.sampled_from(["defined", "full"])
 
