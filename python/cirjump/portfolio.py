@@ -264,7 +264,10 @@ class DefaultCountDistribution:
     batch_shape : tuple
         The leading shape, one distribution per element.
     band : ndarray of intp, shape (...)
-        The highest count the table holds.
+        The highest count the table holds. For :meth:`conditional` it is the
+        recursion's ``L`` computed again in NumPy, whose ``exp`` may differ from the C
+        library's in the last bit: that moves ``L`` only where ``S + 8 + 8 sqrt(S)`` lies
+        within rounding of a whole number.
     left_out : ndarray of float64, shape (...)
         ``1 - cdf(n)`` where the band cut the distribution (at least 0), else 0:
         the probability of more than ``band`` defaults, which the table does not hold
