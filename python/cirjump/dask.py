@@ -50,9 +50,12 @@ def _portfolios(a, w):
     if a.ndim == 0:
         a = a[None]
     shape = np.broadcast_shapes(a.shape, w.shape)
+    a = da.broadcast_to(a, shape).rechunk({len(shape) - 1: -1})
     w = da.broadcast_to(w, shape).rechunk({len(shape) - 1: -1})
-    a = da.broadcast_to(a, shape).rechunk(w.chunks)
-    return a, w
+    # The chunks of the one cut finer (a NumPy array broadcast is one chunk), so that a
+    # chunked book stays chunked beside a shared row.
+    finer = a if np.prod(a.numblocks) >= np.prod(w.numblocks) else w
+    return a.rechunk(finer.chunks), w.rechunk(finer.chunks)
 
 
 def _conditional_block(a, w, x):

@@ -32,6 +32,7 @@ def test_any_chunking_gives_the_batch_calls_bits():
         assert M.compute(scheduler="sync").tobytes() == want_m.tobytes()
     d = cirjump.DefaultCountDistribution(want_m)
     M = cd.unconditional_default_pmf(da.from_array(a, chunks=(1, 4, 30)), w, breaks, dens)
+    assert M.numblocks == (3, 2, 1)  # a NumPy w beside a chunked a keeps a's chunks
     np.testing.assert_allclose(cd.expected_defaults(M).compute(scheduler="sync"), d.mean(),
                                rtol=1e-14)
     np.testing.assert_allclose(cd.tail_probability(M, 4).compute(scheduler="sync"),
