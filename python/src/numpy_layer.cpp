@@ -205,7 +205,9 @@ PyObject* sector_batch(FASTCALL_ARGS) {
   Ref out(py::zeros_2d(batch, static_cast<std::uint64_t>(n) + 1, NPY_DOUBLE, false));
   if (out.get() == nullptr) return nullptr;
   if (batch == 0) return out.release();
-  const unsigned k = portfolio_batch_workers(workers, batch * (n > 0 ? n : 1), n);
+  // A portfolio costs some n^2 updates here: a worker per portfolio at most.
+  unsigned k = portfolio_batch_workers(workers, batch * (n > 0 ? n : 1), n);
+  if (k > batch) k = static_cast<unsigned>(batch);
   Scratch<double> s(sector_batch_scratch(n, k));
   if (s.p == nullptr) return no_memory();
   double* d = py::doubles(out.get());
