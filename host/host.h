@@ -70,6 +70,10 @@ enum class Read {
   matrix,    // laid out by columns (a host may copy into that order)
   in_place,  // a matrix read where it lies: by rows (row_major) on a host that has them
   array,     // a vector or such a matrix, any number of dimensions the host allows
+  // Rows of a batch as a caller that lays them out itself passes them (the Python
+  // package's own layer): float64, one value per row (1-D) or rows of contiguous
+  // values (2-D), rows `row_stride` doubles apart (0: one row for every member).
+  rows,
 };
 
 // A double argument after its checks: its real data (nullptr when it has no elements),
@@ -86,6 +90,8 @@ struct Arg {
   std::ptrdiff_t stride = 1;
   // Read::in_place on a host with row-major matrices: element (i, j) is re[i*cols + j].
   bool row_major = false;
+  // Read::rows: row i starts at re + i*row_stride.
+  std::ptrdiff_t row_stride = 0;
   // The host's arrays carry their shape (NumPy): a matrix is never read as a vector.
   bool strict = false;
   // How it was read; on such a host an array of another number of dimensions stands as

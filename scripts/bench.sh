@@ -33,6 +33,9 @@ g++ -O2 -shared -fPIC -ffp-contract=off $(/usr/bin/python3 -m pybind11 --include
   -o "$probe/pybind11_probe$(/usr/bin/python3-config --extension-suffix)" || true
 (cd out && python/venv/bin/python ../bench/python/bench_python.py "../$python_part" "$PWD/../$probe") \
   || python_part=""
+batch_part="$results.batch"
+out/python/venv/bin/python bench/python/bench_batch.py "$batch_part" out/bench/bench/portfolio_loop \
+  || batch_part=""
 
 {
   cat "$results.kernels"
@@ -49,6 +52,10 @@ g++ -O2 -shared -fPIC -ffp-contract=off $(/usr/bin/python3 -m pybind11 --include
     echo
     cat "$python_part"
   fi
+  if [ -n "$batch_part" ] && [ -s "$batch_part" ]; then
+    echo
+    cat "$batch_part"
+  fi
 } >"$results"
-rm -f "$results.kernels" "$results.octave" "$results.python"
+rm -f "$results.kernels" "$results.octave" "$results.python" "$results.batch"
 echo "Results in $results"

@@ -17,7 +17,7 @@ numpydoc_show_class_members = False
 # GL01 asks for the summary on a line of its own, which the signature line of a
 # built-in's docstring takes, and PR08 for a capital letter where a count starts.
 numpydoc_validation_checks = {"all", "GL01", "GL02", "PR08", "SA04", "EX01", "RT02"}
-numpydoc_validation_exclude = {r"\.Error$", r"\.ArgumentTypeError$"}
+numpydoc_validation_exclude = {r"\.Error$", r"\.ArgumentTypeError$", r"\.__init__$"}
 
 html_theme = "furo"
 html_title = f"cirjump {release}"

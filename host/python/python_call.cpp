@@ -454,6 +454,8 @@ bool takes_shape(Read read, int nd, npy_intp size) {
     case Read::matrix:
     case Read::in_place:
       return nd == 2;
+    case Read::rows:
+      return nd == 1 || nd == 2;
   }
   return false;
 }
@@ -708,12 +710,46 @@ Accuracy Call::accuracy() const {
   return read_accuracy(signature_, state_, state_.accuracy_arg);
 }
 
+// Rows of a batch laid out by the package's own layer: taken as they are, never converted.
+static Arg batch_rows(const Signature& s, State& st, PyObject* obj, const char* name) {
+  if (!PyArray_Check(obj)) raise_in(backend::type_error, s, st, "notDouble", "%s must be an array.", name);
+  auto* arr = reinterpret_cast<PyArrayObject*>(obj);
+  if (PyArray_TYPE(arr) != NPY_DOUBLE || !PyArray_ISALIGNED(arr) || !PyArray_ISNOTSWAPPED(arr))
+    raise_in(backend::type_error, s, st, "notDouble",
+             "%s must be an aligned native float64 array.", name);
+  const int nd = PyArray_NDIM(arr);
+  if (nd != 1 && nd != 2)
+    raise_in(backend::value_error, s, st, "badShape", "%s must have 1 or 2 dimensions.", name);
+  const npy_intp* shape = PyArray_SHAPE(arr);
+  const npy_intp* strides = PyArray_STRIDES(arr);
+  const npy_intp item = static_cast<npy_intp>(sizeof(double));
+  const npy_intp rows = shape[0], cols = nd == 2 ? shape[1] : 1;
+  if (rows > 0 && (strides[0] % item != 0 || (nd == 2 && cols > 1 && strides[1] != item)))
+    raise_in(backend::value_error, s, st, "badShape", "%s must have contiguous rows.", name);
+  if (static_cast<std::uint64_t>(rows) > 0xffffffffu ||
+      static_cast<std::uint64_t>(cols) > 0x7fffffffu)
+    raise_in(backend::value_error, s, st, "tooLarge", "%s has too many rows or columns.", name);
+  Arg a{};
+  a.re = static_cast<const double*>(PyArray_DATA(arr));
+  a.rows = static_cast<std::uint32_t>(rows);
+  a.cols = static_cast<std::uint32_t>(cols);
+  const std::uint64_t numel = static_cast<std::uint64_t>(rows) * static_cast<std::uint64_t>(cols);
+  a.numel = numel > 0xffffffffu ? 0xffffffffu : static_cast<std::uint32_t>(numel);
+  a.row_stride = rows > 1 ? strides[0] / item : 0;
+  a.name = name;
+  a.array = obj;
+  a.strict = true;
+  a.read = Read::rows;
+  return a;
+}
+
 Arg read_argument(const Call& call, int slot, Read read) {
   const Signature& signature_ = call.signature();
   State& st = call.state();
   const char* name = signature_.names[slot];
   if ((signature_.options & complex_first) && slot < 2) return complex_part(signature_, st, slot);
   PyObject* obj = st.arg[python_index(signature_, slot)];
+  if (read == Read::rows) return batch_rows(signature_, st, obj, name);
   // Anything else is converted into an array the state holds from the moment it exists.
   PyObject*& held = hold(st, slot + 1);
   held = as_array(signature_, st, obj, name, false);

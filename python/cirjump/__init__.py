@@ -45,3 +45,28 @@ __all__ = list(FUNCTIONS) + ["Error", "ArgumentTypeError"]
 for _name in __all__:
     globals()[_name].__module__ = __name__
 del _name
+
+# The NumPy-native layer: broadcasting, batches of portfolios, a distribution object.
+from . import portfolio  # noqa: E402
+from .portfolio import (  # noqa: E402
+    DefaultCountDistribution,
+    conditional_default_pmf,
+    sector_default_pmf,
+    unconditional_default_pmf,
+)
+
+from . import utilities  # noqa: E402
+from .utilities import (  # noqa: E402
+    active_range,
+    exp_ppoly_on_grid,
+    grid_bin_index,
+    isin_sorted,
+    ppoly_on_grid,
+    preceding_index,
+    running_max,
+)
+
+from . import transform  # noqa: E402
+from .transform import jump_cir_cf, jump_cir_logcf, jump_cir_mgf, jump_cir_mgf_quarterly  # noqa: E402
+
+__all__ += portfolio.__all__ + utilities.__all__ + transform.__all__

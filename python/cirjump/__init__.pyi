@@ -64,3 +64,20 @@ def running_peak_c(x: ArrayLike) -> NDArray[np.float64]: ...
 def active_bounds_c(x: ArrayLike, lo: _Number, hi: _Number) -> Tuple[int, int]: ...
 def rank_positions(sample: ArrayLike, queries: ArrayLike) -> NDArray[np.float64]: ...
 def density_tidy_c(density: ArrayLike, step: _Number) -> NDArray[np.float64]: ...
+
+# The NumPy-native layer
+from .portfolio import DefaultCountDistribution as DefaultCountDistribution
+from .portfolio import conditional_default_pmf as conditional_default_pmf
+from .portfolio import sector_default_pmf as sector_default_pmf
+from .portfolio import unconditional_default_pmf as unconditional_default_pmf
+from .utilities import active_range as active_range
+from .utilities import exp_ppoly_on_grid as exp_ppoly_on_grid
+from .utilities import grid_bin_index as grid_bin_index
+from .utilities import isin_sorted as isin_sorted
+from .utilities import ppoly_on_grid as ppoly_on_grid
+from .utilities import preceding_index as preceding_index
+from .utilities import running_max as running_max
+from .transform import jump_cir_cf as jump_cir_cf
+from .transform import jump_cir_logcf as jump_cir_logcf
+from .transform import jump_cir_mgf as jump_cir_mgf
+from .transform import jump_cir_mgf_quarterly as jump_cir_mgf_quarterly

@@ -7,8 +7,11 @@
 // The list of deliverables, as CIRJUMP_FUNCTION(name) lines (made by the build).
 #define CIRJUMP_FUNCTION(name) \
   PyObject* host_python_##name(PyObject*, PyObject* const*, Py_ssize_t, PyObject*);
+#define CIRJUMP_LAYER_FUNCTION CIRJUMP_FUNCTION
 #include "functions.inc"
+#include "layer_functions.inc"
 #undef CIRJUMP_FUNCTION
+#undef CIRJUMP_LAYER_FUNCTION
 
 namespace {
 
@@ -22,6 +25,15 @@ PyMethodDef methods[] = {
 #include "functions.inc"
     {nullptr, nullptr, 0, nullptr}};
 #undef CIRJUMP_FUNCTION
+
+// The package's own layer's functions, under private names.
+#define CIRJUMP_LAYER_FUNCTION(name)                                                  \
+  {"_" #name, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(host_python_##name)), \
+   METH_FASTCALL | METH_KEYWORDS, nullptr},
+PyMethodDef layer_methods[] = {
+#include "layer_functions.inc"
+    {nullptr, nullptr, 0, nullptr}};
+#undef CIRJUMP_LAYER_FUNCTION
 
 PyModuleDef module = {PyModuleDef_HEAD_INIT, "cirjump._core",
                       "The kernels of cirjump (use the cirjump package).", -1, methods,
@@ -87,7 +99,7 @@ extern "C" __attribute__((visibility("default"))) PyObject* PyInit__core() {
   if (value_error == nullptr || type_error == nullptr ||
       PyModule_AddObjectRef(mod, "Error", value_error) < 0 ||
       PyModule_AddObjectRef(mod, "ArgumentTypeError", type_error) < 0 ||
-      !add_function_names(mod)) {
+      !add_function_names(mod) || PyModule_AddFunctions(mod, layer_methods) < 0) {
     Py_DECREF(mod);
     return nullptr;
   }

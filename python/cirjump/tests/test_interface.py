@@ -178,6 +178,8 @@ def test_stub_matches_the_functions():
                if isinstance(f, ast.FunctionDef)}
     for name in cirjump.FUNCTIONS:
         assert stubbed.get(name) == list(inspect.signature(getattr(cirjump, name)).parameters)
+    layer = cirjump.portfolio.__all__ + cirjump.utilities.__all__ + cirjump.transform.__all__
     assert sorted(cirjump.__all__) == sorted(list(cirjump.FUNCTIONS) + ["Error",
-                                                                        "ArgumentTypeError"])
+                                                                        "ArgumentTypeError"]
+                                             + layer)
     assert isinstance(cirjump.__version__, str) and cirjump.__version__[0].isdigit()

@@ -1,0 +1,16 @@
+from typing import Any, Literal
+
+from numpy.typing import ArrayLike
+
+__all__ = [
+    "conditional_default_pmf", "unconditional_default_pmf", "expected_defaults",
+    "tail_probability", "tranche_expected_loss",
+]
+
+def conditional_default_pmf(a: Any, w: Any, x: Any) -> Any: ...
+def unconditional_default_pmf(a: Any, w: Any, breaks: ArrayLike, dens: ArrayLike,
+                              *, accuracy: Literal["defined", "full"] = ...) -> Any: ...
+def expected_defaults(P: Any) -> Any: ...
+def tail_probability(P: Any, k: int) -> Any: ...
+def tranche_expected_loss(P: Any, attachment: float, detachment: float,
+                          *, loss_given_default: float = ...) -> Any: ...
