@@ -21,7 +21,7 @@ packages_for() {
     windows) echo "g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64" ;;
     octave) echo "octave liboctave-dev make gnuplot-nox fonts-freefont-otf" ;;
     fuzz) echo "clang-$clang_version libclang-rt-$clang_version-dev llvm-$clang_version" ;;
-    python) echo "python3 python3-dev python3-numpy python3-scipy python3-pytest python3-matplotlib python3-build python3-setuptools python3-wheel python3-venv python3-distributed python3-pybind11 python3-hypothesis" ;;
+    python) echo "python3 python3-dev python3-numpy python3-scipy python3-pytest python3-matplotlib python3-build python3-setuptools python3-wheel python3-venv python3-distributed python3-pybind11 python3-hypothesis python3-xarray" ;;
     typing) echo "mypy" ;;
     docs) echo "python3-sphinx python3-numpydoc furo" ;;
     *) echo "deps.sh: unknown group '$1'" >&2; exit 2 ;;

@@ -40,3 +40,23 @@ def test_any_chunking_gives_the_batch_calls_bits():
     np.testing.assert_allclose(
         cd.tranche_expected_loss(M, 0.03, 0.07, loss_given_default=0.6).compute(scheduler="sync"),
         d.tranche_expected_loss(0.03, 0.07, loss_given_default=0.6), rtol=1e-14)
+
+
+def test_the_xarray_recipe_gives_the_batch_calls_bits():
+    # The recipe of cirjump.dask's docstring and docs/python.md, as written there.
+    xr = pytest.importorskip("xarray")
+    rng = np.random.default_rng(22)
+    n = 25
+    a = xr.DataArray(rng.uniform(0.1, 1.0, (6, n)), dims=("portfolio", "name"))
+    w = xr.DataArray(rng.uniform(0.9, 0.999, (6, n)), dims=("portfolio", "name"))
+    x = xr.DataArray(rng.uniform(0.0, 2.0, 6), dims=("portfolio",))
+    want = cirjump.conditional_default_pmf(a.values, w.values, x.values)
+    for chunked in (False, True):
+        args = [v.chunk({"portfolio": 4}) if chunked else v for v in (a, w, x)]
+        P = xr.apply_ufunc(cirjump.conditional_default_pmf, *args,
+                           input_core_dims=[["name"], ["name"], []],
+                           output_core_dims=[["defaults"]], dask="parallelized",
+                           output_dtypes=[float],
+                           dask_gufunc_kwargs={"output_sizes": {"defaults": n + 1}})
+        assert P.dims == ("portfolio", "defaults")
+        assert P.compute(scheduler="sync").values.tobytes() == want.tobytes()
