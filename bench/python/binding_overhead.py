@@ -1,6 +1,6 @@
 """Per-call cost of two builds of the package, side by side.
 
-    python3 bench/python/binding_overhead.py OLD_DIR NEW_DIR [--runs 10] [--cpu 3]
+    /usr/bin/python3 bench/python/binding_overhead.py OLD_DIR NEW_DIR [--runs 10] [--cpu 3]
 
 OLD_DIR and NEW_DIR each hold a `cirjump` package folder (its `_core` extension built).
 Every run is a fresh process pinned to one core (taskset), with one of the folders first on
