@@ -9,6 +9,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh base
 results=bench/RESULTS.md
+# The machine beside the figures: they move with its load (it may be shared).
+load_start=$(cut -d' ' -f1-3 /proc/loadavg)
 cmake --preset bench >/dev/null
 cmake --build --preset bench
 out/bench/bench/kernel_bench --benchmark_color=false --benchmark_min_time=0.2 \
@@ -37,8 +39,11 @@ batch_part="$results.batch"
 out/python/venv/bin/python bench/python/bench_batch.py "$batch_part" out/bench/bench/portfolio_loop \
   || batch_part=""
 
+machine="Machine: $(nproc) cores ($(lscpu | sed -n 's/^Model name: *//p' | head -n1)); load average (1, 5, 15 min) $load_start at the start of the run, $(cut -d' ' -f1-3 /proc/loadavg) at its end."
 {
-  cat "$results.kernels"
+  # The machine's line after the opening paragraph of the kernel tables.
+  awk -v m="$machine" '{ print } /^Written by/ && !done { print ""; print m; done = 1 }' \
+    "$results.kernels"
   if [ -n "$octave_part" ] && [ -s "$octave_part" ]; then
     echo
     cat "$octave_part"

@@ -628,9 +628,12 @@ def main(argv=None):
     lines += ["", f"A 10-element call costs {1e6 * call10:.2f} µs in all, kernel included (the "
               f"kernel's share is at most about {1e9 * kernel10:.0f} ns, the time of 10 queries in "
               "a 10^6-query call, which runs from main memory), against a target of about 2 µs "
-              "above the kernel. The pybind11 binding of the same kernel (array_t arguments, "
-              "the GIL released) costs more per call, so the package binds through the "
-              "CPython and NumPy C APIs."]
+              "above the kernel. The package's calls go through the host layer's CPython "
+              "back end (vectorcall arguments, NumPy's C API, CPython's stable ABI)."]
+    pb = [t for what, t in overhead if "pybind11" in what]
+    if pb:
+        lines[-1] += (" The pybind11 binding of the same kernel (array_t arguments, the GIL "
+                      f"released) takes {pb[0] / call10:.1f} times as long per call.")
     lines += ["", "### Calls from threads (the GIL is released while a kernel runs)", "",
               "mixed_default_pmf3, 1000 names with loadings 0.1 to 1 (nearly every count "
               "computed), 5 points x 50 intervals, 64 calls through a thread pool:", "",
