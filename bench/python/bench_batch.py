@@ -27,43 +27,58 @@ def fastest(f, rounds):
     return best
 
 
+def _range(values):
+    return f"{values[0]:.2f} / {values[len(values) // 2]:.2f} / {values[-1]:.2f}"
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("outfile")
     ap.add_argument("loop")
     ap.add_argument("--rounds", type=int, default=15)
+    ap.add_argument("--repeats", type=int, default=5)
     args = ap.parse_args()
     rng = np.random.default_rng(2024)
     a = rng.uniform(0.2, 1.5, (BATCH, NAMES))
     w = rng.uniform(0.95, 0.999, (BATCH, NAMES))
     x = rng.uniform(0.0, 3.0, BATCH)
+    # The C loop and the batch call alternate, several times: the machine's speed moves
+    # between runs (a shared machine), so each ratio compares neighbours in time.
+    c_times, ones, everys = [], [], []
     with tempfile.TemporaryDirectory() as tmp:
         path = os.path.join(tmp, "batch.bin")
         with open(path, "wb") as f:
             f.write(np.uint64(BATCH).tobytes() + np.uint32(NAMES).tobytes())
             f.write(a.tobytes() + w.tobytes() + x.tobytes())
-        out = subprocess.run([args.loop, path, str(args.rounds)], check=True,
-                             capture_output=True, text=True).stdout.split()
-    c_time, c_sum = float(out[0]), float(out[1])
-    P = cirjump.conditional_default_pmf(a, w, x)
-    # The same work on both sides: the C loop's checksum, summed in the same order.
-    assert abs(float(np.sum(P)) - c_sum) <= 1e-9 * BATCH
-    one = fastest(lambda: cirjump.conditional_default_pmf(a, w, x), args.rounds)
-    every = fastest(lambda: cirjump.conditional_default_pmf(a, w, x, workers=-1), args.rounds)
+        P = cirjump.conditional_default_pmf(a, w, x)
+        for _ in range(args.repeats):
+            out = subprocess.run([args.loop, path, str(args.rounds)], check=True,
+                                 capture_output=True, text=True).stdout.split()
+            c_time, c_sum = float(out[0]), float(out[1])
+            # The same work on both sides: the C loop's checksum, summed in the same order.
+            assert abs(float(np.sum(P)) - c_sum) <= 1e-9 * BATCH
+            c_times.append(c_time)
+            ones.append(fastest(lambda: cirjump.conditional_default_pmf(a, w, x), args.rounds))
+            everys.append(fastest(lambda: cirjump.conditional_default_pmf(a, w, x, workers=-1),
+                                  args.rounds))
+    one_ratio = sorted(o / c for o, c in zip(ones, c_times))
+    every_ratio = sorted(e / c for e, c in zip(everys, c_times))
     cores = os.cpu_count()
     lines = [
         "## Python: a batch of portfolios",
         "",
         f"{BATCH} portfolios of {NAMES} names, `cirjump.conditional_default_pmf(a, w, x)` "
         "in one call against the factor kernel called once per portfolio from C "
-        f"(`portfolio_loop`), fastest of {args.rounds} rounds; {cores} hardware threads, "
+        f"(`portfolio_loop`): each the fastest of {args.rounds} rounds, the C loop and the "
+        f"calls alternating {args.repeats} times (seconds: the fastest; ratios to the C loop "
+        f"run just before: min / median / max); {cores} hardware threads, "
         f"{platform.processor() or platform.machine()}.",
         "",
         "| | seconds | ratio to the C loop |",
         "|---|---:|---:|",
-        f"| C loop, one thread | {c_time:.4f} | 1.00 |",
-        f"| batch call, `workers=1` | {one:.4f} | {one / c_time:.2f} |",
-        f"| batch call, `workers=-1` | {every:.4f} | {every / c_time:.2f} |",
+        f"| C loop, one thread | {min(c_times):.4f} | 1.00 |",
+        f"| batch call, `workers=1` | {min(ones):.4f} | {_range(one_ratio)} |",
+        f"| batch call, `workers=-1` | {min(everys):.4f} | {_range(every_ratio)} |",
         "",
     ]
     with open(args.outfile, "w", encoding="utf-8") as f:
