@@ -96,16 +96,20 @@ struct State {
 extern PyObject* value_error;
 extern PyObject* type_error;
 
-using Gateway = void (*)(Call&);
-
-// Runs a gateway for one Python call: its result, or nullptr with the exception set.
-PyObject* enter(const Signature& signature, const Entry& entry, Gateway gateway);
+// The result of a gateway that returned (the one result, or a tuple of them), or nullptr
+// with the exception set.
+PyObject* finish(Call& call);
 
 }  // namespace host::backend
 
-// Each gateway is the module function host_python_<name>.
-#define HOST_BACKEND_ENTRY(name, signature, body)                                        \
-  PyObject* host_python_##name(PyObject*, PyObject* const* args, Py_ssize_t nargs,       \
-                               PyObject* kwnames) {                                      \
-    return host::backend::enter(signature, host::backend::Entry{args, nargs, kwnames}, body); \
+// Each gateway is the module function host_python_<name>. Every error jumps back to it
+// (host::Call::raise); the Call, whose state lives in memory, then gives back what it
+// holds as it goes out of scope.
+#define HOST_BACKEND_ENTRY(name, signature, body)                                       \
+  PyObject* host_python_##name(PyObject*, PyObject* const* args, Py_ssize_t nargs,      \
+                               PyObject* kwnames) {                                     \
+    host::Call call(signature, host::backend::Entry{args, nargs, kwnames});             \
+    if (__builtin_setjmp(call.state().jump) != 0) return nullptr;                       \
+    body(call);                                                                         \
+    return host::backend::finish(call);                                                 \
   }

@@ -60,7 +60,7 @@ PyObject*& hold(State& st, int k) {
   return st.held[k];
 }
 
-// Back to enter(), once the Python exception is set.
+// Back to the module function, once the Python exception is set.
 [[noreturn]] void jump(State& st) { __builtin_longjmp(st.jump, 1); }
 
 // Wrong types and wrong calls are TypeErrors as well.
@@ -674,13 +674,8 @@ Arg complex_part(const Signature& signature_, State& st, int slot) {
 
 namespace backend {
 
-PyObject* enter(const Signature& signature, const Entry& entry, Gateway gateway) {
-  Call call(signature, entry);
-  // Every error jumps back here; the Call, whose state lives in memory, then gives back
-  // what it holds as it goes out of scope.
-  if (__builtin_setjmp(call.state().jump) != 0) return nullptr;
-  gateway(call);
-  refuse_pending(signature, call.state());
+PyObject* finish(Call& call) {
+  refuse_pending(call.signature(), call.state());
   return results(call.state());
 }
 
