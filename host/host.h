@@ -15,11 +15,12 @@
 //
 // Scratch and outputs the host offered no slot for belong to the Call: it hands them
 // back when the call returns and, before raising, on every error of ours, since a host
-// that ends a call on error jumps past our destructors. Before asking the host for 1 MiB
-// or more, the Call checks that the system has room for it and raises tooLarge (a
+// that ends a call on error jumps past our destructors. Before asking a MEX host for
+// 1 MiB or more, the Call checks that the system has room for it and raises tooLarge (a
 // result) or outOfMemory (scratch) if not. Only an out-of-memory the host still raises
 // itself, inside its own allocator or array constructor, skips the hand-back; such a host
-// reclaims what the call took, as it does for any extension.
+// reclaims what the call took, as it does for any extension. Python raises its own
+// MemoryError, after which the Call gives back what it holds as on any error.
 #pragma once
 
 #include <cstddef>
