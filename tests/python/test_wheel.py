@@ -94,10 +94,12 @@ def test_stable_abi_module_links_in_other_cpythons(wheel, tmp_path):
     others = _other_cpythons()
     if not any(v >= (3, 10) for v in others):
         pytest.skip("no other CPython from 3.10 on this machine")
-    load = ("import importlib.util, sys\n"
-            f"spec = importlib.util.spec_from_file_location('cirjump._core', {str(path)!r})\n"
+    # The module alone, in a package folder of nothing else.
+    (path.parent / "__init__.py").write_text("")
+    load = ("import sys\n"
+            f"sys.path.insert(0, {str(path.parent.parent)!r})\n"
             "try:\n"
-            "    spec.loader.exec_module(importlib.util.module_from_spec(spec))\n"
+            "    import cirjump._core\n"
             "except ImportError as e:\n"
             "    print(e)\n")
     for version, exe in sorted(others.items()):
