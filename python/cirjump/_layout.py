@@ -17,6 +17,14 @@ def fail(function, reason, message, cls=Error):
     return err
 
 
+def _of_kinds(arr, kinds, reason, what, name, function):
+    """``arr`` itself, or a type error: its dtype must be of one of ``kinds``."""
+    if arr.dtype.kind not in kinds:
+        raise fail(function, reason, f"{name} must {what}; its dtype is {arr.dtype}.",
+                   ArgumentTypeError)
+    return arr
+
+
 def real(value, name, function):
     """``value`` as a float64 array (a view when it already is one)."""
     try:
@@ -24,10 +32,7 @@ def real(value, name, function):
     except Exception as exc:  # objects NumPy cannot take at all
         raise fail(function, "notDouble", f"{name} must be a real numeric array-like.",
                    ArgumentTypeError) from exc
-    if arr.dtype.kind not in "biuf":
-        raise fail(function, "notDouble",
-                   f"{name} must be a real numeric array-like; its dtype is {arr.dtype}.",
-                   ArgumentTypeError)
+    arr = _of_kinds(arr, "biuf", "notDouble", "be a real numeric array-like", name, function)
     return _aligned(arr.astype(np.float64, copy=False))
 
 
@@ -39,21 +44,14 @@ def _aligned(arr):
 
 def complex_(value, name, function):
     """``value`` as a complex128 array (a real one has imaginary part 0)."""
-    arr = np.asarray(value)
-    if arr.dtype.kind not in "biufc":
-        raise fail(function, "notDouble",
-                   f"{name} must be a numeric array-like; its dtype is {arr.dtype}.",
-                   ArgumentTypeError)
+    arr = _of_kinds(np.asarray(value), "biufc", "notDouble", "be a numeric array-like", name,
+                    function)
     return _aligned(arr.astype(np.complex128, copy=False))
 
 
 def labels(value, name, function):
     """``value`` as an intp array of integer labels (integers only, not bool)."""
-    arr = np.asarray(value)
-    if arr.dtype.kind not in "iu":
-        raise fail(function, "badSector",
-                   f"{name} must hold integer labels; its dtype is {arr.dtype}.",
-                   ArgumentTypeError)
+    arr = _of_kinds(np.asarray(value), "iu", "badSector", "hold integer labels", name, function)
     if arr.dtype.kind == "u" and arr.size and arr.max() > np.iinfo(np.intp).max:
         raise fail(function, "badSector", f"{name} holds a label past the intp range.")
     return _aligned(arr.astype(np.intp, copy=False))
