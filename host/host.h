@@ -275,6 +275,24 @@ class Call {
   mutable backend::State state_;
 };
 
+// The shape checks, the same on every host (inline: a short call runs several). An
+// argument a host refused to read as it came (Arg::wrong_ndim) is refused here, in its
+// place: the back end's shape_error does that first.
+inline void Call::need_column(const Arg& a, const char* shape, const char* role) const {
+  if (a.wrong_ndim || (!a.empty() && a.cols > 1))
+    fail_shape(a, "badShape", "must be %s (%s)", shape, role);
+}
+
+inline void Call::need_row(const Arg& a, const char* shape, const char* role) const {
+  if (a.wrong_ndim || (!a.empty() && a.rows > 1))
+    fail_shape(a, "badShape", "must be %s (%s)", shape, role);
+}
+
+inline void Call::need_vector(const Arg& a, const char* role) const {
+  if (a.wrong_ndim || (!a.empty() && a.rows > 1 && a.cols > 1))
+    fail_shape(a, "badShape", "must be a row or a column vector (%s)", role);
+}
+
 }  // namespace host
 
 // A back end may define some of the Call's members inline (Python's usual paths).

@@ -313,19 +313,6 @@ void Call::need_length(const Arg& a, std::uint64_t n, const char* role) const {
                static_cast<unsigned long long>(n), role);
 }
 
-void Call::need_column(const Arg& a, const char* shape, const char* role) const {
-  if (!a.empty() && a.cols > 1) fail_shape(a, "badShape", "must be %s (%s)", shape, role);
-}
-
-void Call::need_row(const Arg& a, const char* shape, const char* role) const {
-  if (!a.empty() && a.rows > 1) fail_shape(a, "badShape", "must be %s (%s)", shape, role);
-}
-
-void Call::need_vector(const Arg& a, const char* role) const {
-  if (!a.empty() && a.rows > 1 && a.cols > 1)
-    fail_shape(a, "badShape", "must be a row or a column vector (%s)", role);
-}
-
 namespace {
 
 void check_dims(const Call& call, std::uint64_t m, std::uint64_t n) {

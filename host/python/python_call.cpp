@@ -537,14 +537,8 @@ Arg describe(const Signature& s, State& st, PyObject* obj, const char* name, Rea
   } else if (size == 0) {
     // Any shape without elements is empty, with no rows and no columns.
     a.rows = a.cols = 0;
-  } else if (read == Read::row || read == Read::array) {
-    // A 1-D array is a row where a row is read; as a MATLAB row, the running functions
-    // run along it.
-    a.rows = 1;
-    a.cols = len;
   } else {
-    a.rows = len;
-    a.cols = 1;
+    return vector_arg(a.re, len, name, obj, read);
   }
   return a;
 }
@@ -795,10 +789,6 @@ std::int32_t Call::count(int slot) const {
              "%s must be a number within the 32-bit integer range; it is %g.",
              signature_.names[slot], v);
   return static_cast<std::int32_t>(v);
-}
-
-void refuse_argument(const Call& call, const Arg& a) {
-  refuse(call.signature(), call.state(), a.array, a.name, a.read);
 }
 
 void Call::shape_error(const Arg& a, const char* reason, const char* need) const {
